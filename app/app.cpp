@@ -1,0 +1,118 @@
+#include "app/app.h"
+
+#include <SDL/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/status_line.h"
+#include "demo/sequencer.h"
+#include "input/input.h"
+#include "screen/screen.h"
+#include "sound/sound.h"
+
+const char* const APP_CAPTION = "VORN Tapwise";
+const char* const APP_MENU_DIR = "/usr/vorn";
+const char* const APP_MENU_PROGRAM = "/usr/vorn/vornmenu";
+
+namespace {
+
+unsigned SdlTicks() { return SDL_GetTicks(); }
+void SdlDelay(unsigned milliseconds) { SDL_Delay(milliseconds); }
+
+const AppClock SDL_CLOCK = {SdlTicks, SdlDelay};
+AppClock appClock = SDL_CLOCK;
+
+}  // namespace
+
+void AppSetClock(const AppClock* replacement) { appClock = replacement != nullptr ? *replacement : SDL_CLOCK; }
+
+static int AppTicks() { return static_cast<int>(appClock.ticks()); }
+
+int AppStart(AppLoop* loop) {
+  InputInit();
+  SoundInit();
+  loop->screen = ScreenCreate(APP_WIDTH, APP_HEIGHT, APP_DEPTH);
+  if (loop->screen == nullptr) return -1;
+  ScreenSetCaption(loop->screen, APP_CAPTION);
+  loop->frameStart = AppTicks();
+  srand(1);
+  loop->sequencer = DemoSequencerCreate(loop->screen);
+  loop->stepCount = 0;
+  loop->workTime = 0;
+  loop->drawTime = 0;
+  loop->frameSkip = 0;
+  return 0;
+}
+
+void AppFrameLogic(AppLoop* loop) {
+  // The sequencer always answers 0, so in practice every frame runs one step.
+  for (int k = 0; k <= loop->frameSkip; ++k) {
+    loop->stepCount += 1;
+    InputUpdate();
+    int result = DemoSequencerUpdate(loop->sequencer);
+    if (result == 0 || InputQuitRequested()) {
+      loop->frameStart = AppTicks();
+      break;
+    }
+  }
+  StatusPrint("%d", loop->stepCount);
+  StatusPrint("Work Time : W%02d/D%02d/%d", loop->workTime, loop->drawTime, FRAME_MS);
+  StatusPrint("Frame Skip : %d", loop->frameSkip);
+  StatusPrint("Key Input : %x", PadHeld(0));
+}
+
+int AppFrameDraw(AppLoop* loop) {
+  loop->workTime = AppTicks() - loop->frameStart;
+  ScreenPresent(loop->screen);
+  loop->drawTime = AppTicks() - loop->frameStart;
+  // Sleeps for what the work left of the frame; the drawing is not counted against it.
+  if (loop->workTime >= 0 && loop->workTime < FRAME_MS) {
+    appClock.delay(static_cast<unsigned>(FRAME_MS - loop->workTime));
+  }
+  int quit = InputQuitRequested();
+  loop->frameSkip = loop->drawTime / FRAME_MS;
+  loop->frameStart = AppTicks();
+  return quit;
+}
+
+void AppShutdown(AppLoop* loop) {
+  DemoSequencerDestroy(loop->sequencer);
+  loop->sequencer = nullptr;
+  ScreenDestroy(loop->screen);
+  loop->screen = nullptr;
+  SoundQuit();
+  InputQuit();
+}
+
+int AppHandOver() {
+  if (chdir(APP_MENU_DIR) != 0) {
+    // the menu program finds its own files from there; nothing to do if it is missing
+  }
+  execl(APP_MENU_PROGRAM, APP_MENU_PROGRAM, static_cast<char*>(nullptr));
+  return 0;
+}
+
+int AppMain() {
+  if (SDL_Init(APP_SDL_FLAGS) != 0) {
+    puts("SDL initialize error.");
+    exit(-1);
+  }
+  AppLoop loop = {};
+  if (AppStart(&loop) != 0) {
+    // Without a display there is nothing to run; the menu is not started either, as when
+    // SDL itself fails.
+    puts("Display set-up failed.");
+    SoundQuit();
+    InputQuit();
+    exit(-1);
+  }
+  int quit = 0;
+  while (!quit) {
+    AppFrameLogic(&loop);
+    quit = AppFrameDraw(&loop);
+  }
+  AppShutdown(&loop);
+  return AppHandOver();
+}

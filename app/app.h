@@ -1,0 +1,40 @@
+// Application shell: start-up in a fixed order, the frame loop paced on 33 ms with its
+// four status lines, shutdown, and the hand-over to the device's menu program.
+#pragma once
+
+struct Screen;
+struct DemoSequencer;
+
+const int FRAME_MS = 33;
+const unsigned APP_SDL_FLAGS = 0x231;  // timer, audio, video, joystick
+const int APP_WIDTH = 320;
+const int APP_HEIGHT = 240;
+const int APP_DEPTH = 16;
+extern const char* const APP_CAPTION;      // "VORN Tapwise"
+extern const char* const APP_MENU_DIR;     // "/usr/vorn"
+extern const char* const APP_MENU_PROGRAM; // "/usr/vorn/vornmenu"
+
+// Everything the loop keeps for the whole run; times are SDL_GetTicks milliseconds.
+struct AppLoop {
+  Screen* screen;
+  DemoSequencer* sequencer;
+  int stepCount;
+  int frameStart;
+  int workTime;   // frameStart to the start of drawing, last finished frame
+  int drawTime;   // frameStart to the end of drawing, last finished frame
+  int frameSkip;  // drawTime / 33 of the last finished frame
+};
+
+// The clock under the loop, so tests can pace frames without sleeping.
+struct AppClock {
+  unsigned (*ticks)();
+  void (*delay)(unsigned milliseconds);
+};
+void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
+
+int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
+void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
+int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
+void AppShutdown(AppLoop* loop);   // sequencer, Screen, sound, input, in that order
+int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
+int AppMain();                     // the whole run, as main does it

@@ -1,0 +1,243 @@
+#include "input/input.h"
+
+#include <SDL/SDL.h>
+#include <fcntl.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "platform/pad_keys.h"
+#include "platform/touch_device.h"
+
+namespace {
+
+struct InputState {
+  uint32_t held[INPUT_PADS];
+  uint32_t axisBits[INPUT_PADS];
+  uint32_t directionButtons[INPUT_PADS];
+  uint32_t prevHeld[INPUT_PADS];
+  uint32_t prevAxisBits[INPUT_PADS];
+  SDL_Joystick* joysticks[INPUT_PADS];
+  int quitRequested;
+  int touchFd;
+  int pointerEnabled;
+  int calibrationPending;
+  int offsetX;
+  int offsetY;
+  int pointerX;
+  int pointerY;
+  int pointerButton;
+  TouchSample touchSample;
+};
+
+InputState input;
+SDL_Event event;
+
+const char* const TOUCH_DEVICE_PATH = "/dev/touchscreen/wm97xx";
+const int AXIS_THRESHOLD = 20000;
+const uint32_t DIRECTION_BITS = KEY_UP | KEY_DOWN | KEY_LEFT | KEY_RIGHT;
+
+struct KeyBinding {
+  SDLKey key;
+  uint32_t bit;
+};
+
+const KeyBinding KEY_TABLE[] = {
+    {SDLK_UP, KEY_UP},       {SDLK_DOWN, KEY_DOWN}, {SDLK_LEFT, KEY_LEFT},
+    {SDLK_RIGHT, KEY_RIGHT}, {SDLK_SPACE, KEY_A},   {SDLK_z, KEY_A},
+    {SDLK_x, KEY_B},         {SDLK_c, KEY_X},       {SDLK_v, KEY_Y},
+};
+
+// Pad button n changes either a direction-button bit or a pad bit of `held`.
+struct ButtonBinding {
+  uint32_t directionBit;
+  uint32_t heldBit;
+};
+
+const ButtonBinding BUTTON_TABLE[] = {
+    {0x01, 0}, {0x10, 0}, {0x04, 0}, {0x40, 0}, {0x02, 0}, {0x80, 0}, {0x08, 0},
+    {0x20, 0}, {0, KEY_START}, {0, KEY_SELECT}, {0, KEY_L}, {0, KEY_R}, {0, KEY_A},
+    {0, KEY_B}, {0, KEY_X}, {0, KEY_Y}, {0, KEY_VOLUP}, {0, KEY_VOLDOWN}, {0, KEY_CLICK},
+};
+
+// What each bit of directionButtons, from 0x01 up, contributes to the pad bits.
+const uint32_t DIRECTION_TABLE[] = {
+    KEY_UP,           KEY_DOWN,           KEY_LEFT,           KEY_RIGHT,
+    KEY_UP | KEY_LEFT, KEY_UP | KEY_RIGHT, KEY_DOWN | KEY_LEFT, KEY_DOWN | KEY_RIGHT,
+};
+
+struct AxisBinding {
+  uint32_t negative;
+  uint32_t positive;
+};
+
+const AxisBinding AXIS_TABLE[] = {{KEY_LEFT, KEY_RIGHT}, {KEY_UP, KEY_DOWN}};
+
+}  // namespace
+
+static uint32_t InputKeyBit(SDLKey key) {
+  for (const KeyBinding& binding : KEY_TABLE) {
+    if (binding.key == key) return binding.bit;
+  }
+  return 0;
+}
+
+static void InputKeyDown(const SDL_Event& keyEvent) {
+  SDLKey key = keyEvent.key.keysym.sym;
+  if (key == SDLK_ESCAPE || key == SDLK_q) input.quitRequested = 1;
+  input.held[0] |= InputKeyBit(key);
+}
+
+static void InputKeyUp(const SDL_Event& keyEvent) {
+  input.held[0] &= ~InputKeyBit(keyEvent.key.keysym.sym);
+}
+
+static void InputJoyAxis(const SDL_Event& axisEvent) {
+  int pad = axisEvent.jaxis.which;
+  int axis = axisEvent.jaxis.axis;
+  if (pad >= INPUT_PADS || axis >= static_cast<int>(std::size(AXIS_TABLE))) return;
+  const AxisBinding& binding = AXIS_TABLE[axis];
+  int value = axisEvent.jaxis.value;
+  input.axisBits[pad] &= ~(binding.negative | binding.positive);
+  if (value < -AXIS_THRESHOLD) input.axisBits[pad] |= binding.negative;
+  if (value > AXIS_THRESHOLD) input.axisBits[pad] |= binding.positive;
+}
+
+static void InputRebuildDirections(int pad) {
+  input.held[pad] &= ~DIRECTION_BITS;
+  for (size_t bit = 0; bit < std::size(DIRECTION_TABLE); ++bit) {
+    if (input.directionButtons[pad] & (1u << bit)) input.held[pad] |= DIRECTION_TABLE[bit];
+  }
+}
+
+static void InputJoyButton(const SDL_Event& buttonEvent, bool down) {
+  int pad = buttonEvent.jbutton.which;
+  if (pad >= INPUT_PADS) return;
+  int button = buttonEvent.jbutton.button;
+  if (button < static_cast<int>(std::size(BUTTON_TABLE))) {
+    const ButtonBinding& binding = BUTTON_TABLE[button];
+    if (down) {
+      input.directionButtons[pad] |= binding.directionBit;
+      input.held[pad] |= binding.heldBit;
+    } else {
+      input.directionButtons[pad] &= ~binding.directionBit;
+      input.held[pad] &= ~binding.heldBit;
+    }
+  }
+  InputRebuildDirections(pad);
+  const uint32_t quitPair = KEY_START | KEY_SELECT;
+  if (down && (input.held[pad] & quitPair) == quitPair) input.quitRequested = 1;
+}
+
+static void InputJoyButtonDown(const SDL_Event& buttonEvent) { InputJoyButton(buttonEvent, true); }
+
+static void InputJoyButtonUp(const SDL_Event& buttonEvent) { InputJoyButton(buttonEvent, false); }
+
+static void InputDispatch(const SDL_Event& polled) {
+  switch (polled.type) {
+    case SDL_KEYDOWN: InputKeyDown(polled); break;
+    case SDL_KEYUP: InputKeyUp(polled); break;
+    case SDL_JOYAXISMOTION: InputJoyAxis(polled); break;
+    case SDL_JOYBUTTONDOWN: InputJoyButtonDown(polled); break;
+    case SDL_JOYBUTTONUP: InputJoyButtonUp(polled); break;
+    case SDL_QUIT: input.quitRequested = 1; break;
+    default: break;  // mouse events never move the pointer
+  }
+}
+
+static void TouchOpen() {
+  input.calibrationPending = 1;
+  input.offsetX = 0;
+  input.offsetY = 0;
+  input.touchSample = TouchSample();
+  input.touchFd = TouchDeviceOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
+  input.pointerEnabled = input.touchFd != -1 ? 1 : 0;
+}
+
+static void TouchReadSample() {
+  // Read into a scratch record and keep it only when it came whole: a failed or short
+  // read leaves the previous sample as it was, never half-new.
+  TouchSample sample;
+  long got = TouchDeviceRead(input.touchFd, &sample, sizeof sample);
+  if (got == static_cast<long>(sizeof sample)) input.touchSample = sample;
+}
+
+static void TouchStep() {
+  if (!input.pointerEnabled) {
+    input.pointerX = 0;
+    input.pointerY = 0;
+    input.pointerButton = 0;
+    return;
+  }
+  TouchReadSample();
+  const int rawX = input.touchSample.rawX;
+  const int rawY = input.touchSample.rawY;
+  // The first pen-up sample fixes the offsets, taken at a quarter of the screen scale.
+  if (input.calibrationPending && input.touchSample.pen == 0) {
+    input.offsetX = (rawX * 80 - 16000) / 3750;
+    input.offsetY = (rawY * 60 - 12000) / 3750;
+    input.calibrationPending = 0;
+  }
+  // raw 200..3950 spans the screen; raw y runs against screen y
+  input.pointerX = (rawX * 320 - 64000) / 3750 - input.offsetX;
+  input.pointerY = 240 - (rawY * 240 - 48000) / 3750 - input.offsetY;
+  input.pointerButton = input.touchSample.pen != 0 ? 1 : 0;
+}
+
+static void TouchClose() {
+  if (input.pointerEnabled) TouchDeviceClose(input.touchFd);
+  input.pointerEnabled = 0;
+  input.touchFd = -1;
+}
+
+void InputInit() {
+  for (int pad = 0; pad < INPUT_PADS; ++pad) {
+    input.held[pad] = 0;
+    input.axisBits[pad] = 0;
+    input.directionButtons[pad] = 0;
+    input.joysticks[pad] = nullptr;
+  }
+  int count = SDL_NumJoysticks();
+  if (count > INPUT_PADS) count = INPUT_PADS;
+  for (int i = 0; i < count; ++i) input.joysticks[i] = SDL_JoystickOpen(i);
+  TouchOpen();
+}
+
+void InputUpdate() {
+  input.quitRequested = 0;
+  for (int pad = 0; pad < INPUT_PADS; ++pad) {
+    input.prevHeld[pad] = input.held[pad];
+    input.prevAxisBits[pad] = input.axisBits[pad];
+  }
+  while (SDL_PollEvent(&event)) {
+    PadKeysTranslate(&event);
+    InputDispatch(event);
+  }
+  TouchStep();
+}
+
+void InputQuit() {
+  for (SDL_Joystick*& joystick : input.joysticks) {
+    if (joystick != nullptr) SDL_JoystickClose(joystick);
+    joystick = nullptr;
+  }
+  TouchClose();
+}
+
+int InputQuitRequested() { return input.quitRequested; }
+
+uint32_t PadHeld(int pad) {
+  if (pad < 0 || pad >= INPUT_PADS) return 0;
+  return input.held[pad] | input.axisBits[pad];
+}
+
+uint32_t PadPressed(int pad) {
+  if (pad < 0 || pad >= INPUT_PADS) return 0;
+  return (input.held[pad] & ~input.prevHeld[pad]) |
+         (input.axisBits[pad] & ~input.prevAxisBits[pad]);
+}
+
+int PointerEnabled() { return input.pointerEnabled; }
+int PointerButton() { return input.pointerButton; }
+int PointerX() { return input.pointerX; }
+int PointerY() { return input.pointerY; }

@@ -1,0 +1,44 @@
+// Input: pad and keyboard state as bit sets per pad (held and newly pressed), the quit
+// request, and the touch pointer read from the touch device once per update.
+#pragma once
+
+#include <cstdint>
+
+const uint32_t KEY_UP = 0x0001;
+const uint32_t KEY_DOWN = 0x0002;
+const uint32_t KEY_LEFT = 0x0004;
+const uint32_t KEY_RIGHT = 0x0008;
+const uint32_t KEY_A = 0x0010;
+const uint32_t KEY_B = 0x0020;
+const uint32_t KEY_X = 0x0040;
+const uint32_t KEY_Y = 0x0080;
+const uint32_t KEY_L = 0x0100;
+const uint32_t KEY_R = 0x0200;
+const uint32_t KEY_START = 0x0400;
+const uint32_t KEY_SELECT = 0x0800;
+const uint32_t KEY_VOLUP = 0x1000;
+const uint32_t KEY_VOLDOWN = 0x2000;
+const uint32_t KEY_CLICK = 0x4000;
+
+const int INPUT_PADS = 2;
+
+// One sample of the touch panel as the driver hands it over, in the machine's byte order.
+struct TouchSample {
+  uint16_t pen;   // non-zero while the pen touches the panel
+  uint16_t rawX;
+  uint16_t rawY;
+  uint8_t unused[10];
+};
+static_assert(sizeof(TouchSample) == 16, "the driver's sample is 16 bytes");
+
+void InputInit();            // clears the pads, opens joysticks 0 and 1, opens the touch device
+void InputUpdate();          // keeps last step's bits, drains SDL's events, reads one touch sample
+void InputQuit();            // closes the joysticks and the touch device
+int InputQuitRequested();    // 1 when quitting was asked for during the latest update
+uint32_t PadHeld(int pad);     // bits held on pad 0 or 1; 0 for any other pad
+uint32_t PadPressed(int pad);  // bits newly pressed in the latest update, per source
+
+int PointerEnabled();  // 1 when the touch device opened
+int PointerButton();   // 1 while the pen is down
+int PointerX();        // screen pixels from the left edge, not clamped
+int PointerY();        // screen pixels from the top edge, not clamped

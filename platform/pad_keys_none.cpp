@@ -1,0 +1,3 @@
+#include "platform/pad_keys.h"
+
+void PadKeysTranslate(SDL_Event*) {}

@@ -1,0 +1,101 @@
+#include "tests/support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+void SdlTest::SetUp() {
+  static bool started = false;
+  if (!started) {
+    ASSERT_EQ(0, SDL_Init(0x231)) << SDL_GetError();
+    started = true;
+  }
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  previousDir = cwd;
+  char pattern[] = "/tmp/tapwise-test-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  dir = pattern;
+  ASSERT_EQ(0, chdir(dir.c_str()));
+}
+
+void SdlTest::TearDown() {
+  SDL_Event drained;
+  while (SDL_PollEvent(&drained)) {
+  }
+  if (chdir(previousDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousDir;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out << bytes;
+}
+
+void CopyDataFile(const std::string& name) {
+  std::filesystem::copy_file(std::string(TAPWISE_DATA_DIR) + "/" + name, name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y)) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurface(0, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  ASSERT_NE(nullptr, surface);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t rgb = fill(x, y);
+      Uint8* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 3;
+      Uint32 value = SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+      memcpy(p, &value, 3);  // little-endian: the low three bytes
+    }
+  }
+  ASSERT_EQ(0, SDL_SaveBMP(surface, name.c_str()));
+  SDL_FreeSurface(surface);
+}
+
+uint16_t PixelAt(SDL_Surface* surface, int x, int y) {
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+  uint16_t value;
+  memcpy(&value, row + 2 * x, 2);
+  return value;
+}
+
+uint16_t Rgb565(int r, int g, int b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+void PushKey(bool down, SDLKey key) {
+  SDL_Event event = {};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = key;
+  SDL_PushEvent(&event);
+}
+
+void PushJoyButton(bool down, int pad, int button) {
+  SDL_Event event = {};
+  event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  event.jbutton.which = static_cast<Uint8>(pad);
+  event.jbutton.button = static_cast<Uint8>(button);
+  event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&event);
+}
+
+void PushJoyAxis(int pad, int axis, int value) {
+  SDL_Event event = {};
+  event.type = SDL_JOYAXISMOTION;
+  event.jaxis.which = static_cast<Uint8>(pad);
+  event.jaxis.axis = static_cast<Uint8>(axis);
+  event.jaxis.value = static_cast<Sint16>(value);
+  SDL_PushEvent(&event);
+}
+
+void PushQuit() {
+  SDL_Event event = {};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}

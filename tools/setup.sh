@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running need, only when missing.
+# Usage: tools/setup.sh [base|run|extra]...   (base is always included)
+set -euo pipefail
+
+base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
+      libgtest-dev python3)
+run=(xvfb xdotool x11-apps imagemagick)
+extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
+
+wanted=("${base[@]}")
+for group in "$@"; do
+  case "$group" in
+    base) ;;
+    run) wanted+=("${run[@]}") ;;
+    extra) wanted+=("${extra[@]}") ;;
+    *) echo "unknown package group: $group" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
