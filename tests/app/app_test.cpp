@@ -1,8 +1,140 @@
+#include "app/app.h"
+
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+#include "platform/touch_script.h"
+#include "screen/screen.h"
 #include "tests/support/test_support.h"
+#include "text/text.h"
 
-class AppTest : public SdlTest {};
+namespace {
 
-TEST_F(AppTest, Placeholder) { EXPECT_EQ(33, FRAME_MS); }
+// A clock that only moves when told to: drawing takes `drawMs`, sleeping takes what it asks.
+struct FakeClock {
+  unsigned now = 1000;
+  unsigned drawMs = 0;
+  std::vector<unsigned> delays;
+};
+
+FakeClock fake;
+
+unsigned FakeTicks() { return fake.now; }
+void FakeDelay(unsigned milliseconds) {
+  fake.delays.push_back(milliseconds);
+  fake.now += milliseconds;
+}
+
+int framesPresented = 0;
+void CountFrame(Screen*, void*) {
+  framesPresented += 1;
+  fake.now += fake.drawMs;
+}
+
+uint32_t Black(int, int) { return 0; }
+
+class AppTest : public SdlTest {
+ protected:
+  void SetUp() override {
+    SdlTest::SetUp();
+    WriteBmp("ascii.bmp", 128, 128, Black);
+    fake = FakeClock();
+    framesPresented = 0;
+    static const AppClock clock = {FakeTicks, FakeDelay};
+    AppSetClock(&clock);
+    ScreenSetPresentHook(CountFrame, nullptr);
+    TouchScriptReset();
+    TouchScriptSetMissing(1);
+    ASSERT_EQ(0, AppStart(&loop));
+  }
+  void TearDown() override {
+    AppShutdown(&loop);
+    ScreenSetPresentHook(nullptr, nullptr);
+    AppSetClock(nullptr);
+    SdlTest::TearDown();
+  }
+  std::vector<std::string> QueuedLines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < TextLineCount(); ++i) lines.push_back(TextLine(i));
+    return lines;
+  }
+  AppLoop loop = {};
+};
+
+TEST_F(AppTest, FirstFrameShowsSequencerLinesThenTheLoopsFour) {
+  AppFrameLogic(&loop);
+  std::vector<std::string> expected = {"VOLUME : 96", "Pointing Device Disable. 0", "1",
+                                       "Work Time : W00/D00/33", "Frame Skip : 0",
+                                       "Key Input : 0"};
+  EXPECT_EQ(expected, QueuedLines());
+}
+
+TEST_F(AppTest, KeyInputLineShowsHeldPadBitsInHex) {
+  PushKey(true, SDLK_UP);
+  PushKey(true, SDLK_v);
+  AppFrameLogic(&loop);
+  EXPECT_EQ("Key Input : 81", QueuedLines().back());
+}
+
+TEST_F(AppTest, SleepFillsTheFrameFromTheWorkTimeOnly) {
+  struct Case {
+    unsigned workMs;
+    unsigned drawMs;
+    std::vector<unsigned> delays;
+  };
+  const Case cases[] = {
+      {0, 0, {33}},  {0, 20, {33}}, {1, 0, {32}}, {32, 0, {1}},
+      {33, 0, {}},   {50, 5, {}},
+  };
+  for (const Case& c : cases) {
+    fake.delays.clear();
+    fake.drawMs = c.drawMs;
+    AppFrameLogic(&loop);
+    fake.now += c.workMs;
+    AppFrameDraw(&loop);
+    EXPECT_EQ(c.delays, fake.delays) << "work " << c.workMs << " draw " << c.drawMs;
+    EXPECT_EQ(static_cast<int>(c.workMs), loop.workTime);
+    EXPECT_EQ(static_cast<int>(c.workMs + c.drawMs), loop.drawTime);
+  }
+}
+
+TEST_F(AppTest, SlowDrawingRaisesFrameSkipButStillOneStep) {
+  fake.drawMs = 70;
+  AppFrameLogic(&loop);
+  AppFrameDraw(&loop);
+  EXPECT_EQ(2, loop.frameSkip);
+  fake.drawMs = 0;
+  AppFrameLogic(&loop);
+  EXPECT_EQ(2, loop.stepCount);
+  std::vector<std::string> lines = QueuedLines();
+  ASSERT_EQ(6u, lines.size());
+  EXPECT_EQ("2", lines[2]);
+  EXPECT_EQ("Work Time : W00/D70/33", lines[3]);
+  EXPECT_EQ("Frame Skip : 2", lines[4]);
+}
+
+TEST_F(AppTest, QuitFrameIsStillDrawnAndPaced) {
+  AppFrameLogic(&loop);
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  PushQuit();
+  AppFrameLogic(&loop);
+  EXPECT_EQ(6, TextLineCount());
+  fake.delays.clear();
+  EXPECT_EQ(1, AppFrameDraw(&loop));
+  EXPECT_EQ(2, framesPresented);
+  EXPECT_EQ(std::vector<unsigned>{33}, fake.delays);
+}
+
+TEST_F(AppTest, StartAndSelectTogetherEndTheLoop) {
+  PushJoyButton(true, 0, 9);
+  AppFrameLogic(&loop);
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  PushJoyButton(true, 0, 8);
+  AppFrameLogic(&loop);
+  EXPECT_EQ(1, AppFrameDraw(&loop));
+}
+
+}  // namespace

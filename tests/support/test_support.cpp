@@ -10,6 +10,9 @@
 void SdlTest::SetUp() {
   static bool started = false;
   if (!started) {
+    // headless even when a test program is run by hand outside ctest
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(0, SDL_Init(0x231)) << SDL_GetError();
     started = true;
   }

@@ -1,0 +1,141 @@
+// Runs the real program as a child process: its exit statuses, its one message, and the
+// hand-over to the menu program, which a private mount namespace provides.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string PROGRAM = std::string(TAPWISE_RUN_DIR) + "/tapwise";
+
+struct Outcome {
+  int status;  // exit status, or -1 when killed by a signal
+  std::string output;
+};
+
+// In the child: an overlay over /usr that only this mount namespace sees, holding a menu
+// program that records how it was started.
+bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  std::string upper = scratch + "/upper", work = scratch + "/work";
+  mkdir(upper.c_str(), 0755);
+  mkdir(work.c_str(), 0755);
+  std::string options = "lowerdir=/usr,upperdir=" + upper + ",workdir=" + work;
+  if (mount("overlay", "/usr", "overlay", 0, options.c_str()) != 0) return false;
+  mkdir("/usr/vorn", 0755);
+  std::ofstream menu("/usr/vorn/vornmenu");
+  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\nexit 7\n";
+  menu.close();
+  return chmod("/usr/vorn/vornmenu", 0755) == 0;
+}
+
+bool HandlesSigint(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGINT - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+// Starts the program with the given video driver; interrupts it once SDL has taken over
+// SIGINT (which SDL turns into a quit request) when `interrupt` is set.
+Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
+                   const std::string& menuRecord = "", pid_t* childPid = nullptr) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {-2, "pipe failed"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    if (!menuScratch.empty() && !ChildProvideMenu(menuScratch, menuRecord)) _exit(90);
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
+    execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+    _exit(92);
+  }
+  close(pipeFds[1]);
+  if (childPid != nullptr) *childPid = pid;
+  if (interrupt) {
+    for (int i = 0; i < 1000 && !HandlesSigint(pid); ++i) usleep(10000);
+    kill(pid, SIGINT);
+  }
+  std::string output;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ProcessTest, FailingSdlPrintsItsLineAndEndsWith255) {
+  Outcome outcome = RunProgram("nosuchdriver", false);
+  EXPECT_EQ(255, outcome.status);
+  EXPECT_EQ("SDL initialize error.\n", outcome.output);
+}
+
+TEST(ProcessTest, InterruptWithoutMenuProgramEndsWithZero) {
+  // /usr/vorn/vornmenu does not exist on a development machine
+  ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));
+  Outcome outcome = RunProgram("dummy", true);
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_EQ("", outcome.output);
+}
+
+class HandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting an overlay on /usr needs root";
+    char pattern[] = "/tmp/tapwise-menu-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    scratch = pattern;
+    record = scratch + "/started";
+  }
+  void TearDown() override {
+    if (!scratch.empty()) std::system(("rm -rf " + scratch).c_str());
+  }
+  std::string scratch;
+  std::string record;
+};
+
+TEST_F(HandOverTest, MenuProgramReplacesTheProcessInItsFolder) {
+  pid_t pid = 0;
+  Outcome outcome = RunProgram("dummy", true, scratch, record, &pid);
+  ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+  EXPECT_EQ(7, outcome.status);  // the menu's own status: it ran in the program's place
+  EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(pid) + "\n", ReadAll(record));
+}
+
+TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
+  Outcome outcome = RunProgram("nosuchdriver", false, scratch, record);
+  ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+  EXPECT_EQ(255, outcome.status);
+  EXPECT_EQ("", ReadAll(record));
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "demo/sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "input/input.h"
+#include "platform/touch_script.h"
+#include "screen/screen.h"
+#include "tests/support/test_support.h"
+#include "text/text.h"
+
+namespace {
+
+// Lets a test make the next allocation fail, as a full heap would.
+bool failNextAllocation = false;
+
+}  // namespace
+
+// GCC cannot see that these two replace the global pair, so it takes free() for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+uint32_t Black(int, int) { return 0; }
+
+class SequencerTest : public SdlTest {
+ protected:
+  void SetUp() override {
+    SdlTest::SetUp();
+    WriteBmp("ascii.bmp", 128, 128, Black);
+    TouchScriptReset();
+    InputInit();
+    screen = ScreenCreate(320, 240, 16);
+    ASSERT_NE(nullptr, screen);
+    sequencer = DemoSequencerCreate(screen);
+    ASSERT_NE(nullptr, sequencer);
+  }
+  void TearDown() override {
+    DemoSequencerDestroy(sequencer);
+    ScreenDestroy(screen);
+    InputQuit();
+    SdlTest::TearDown();
+  }
+  // One logic step as the main loop makes it; gives the lines the sequencer queued.
+  std::vector<std::string> Step() {
+    TextDraw(screen);
+    InputUpdate();
+    EXPECT_EQ(0, DemoSequencerUpdate(sequencer));
+    std::vector<std::string> lines;
+    for (int i = 0; i < TextLineCount(); ++i) lines.push_back(TextLine(i));
+    return lines;
+  }
+  // Presses and releases a pad button over two steps; gives the lines of the press.
+  std::vector<std::string> Press(int button) {
+    PushJoyButton(true, 0, button);
+    std::vector<std::string> lines = Step();
+    PushJoyButton(false, 0, button);
+    Step();
+    return lines;
+  }
+  Screen* screen = nullptr;
+  DemoSequencer* sequencer = nullptr;
+};
+
+const int BUTTON_L = 10, BUTTON_R = 11, BUTTON_VOLUP = 16, BUTTON_VOLDOWN = 17;
+
+TEST_F(SequencerTest, StatesRunThroughBothDemosOnSwitches) {
+  EXPECT_EQ(SEQ_STATE_INIT, sequencer->state);
+  Step();
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO1, sequencer->state);
+  EXPECT_EQ(nullptr, sequencer->demoOne);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+  EXPECT_NE(nullptr, sequencer->demoOne);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+  PushJoyButton(true, 0, BUTTON_R);
+  Step();
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO2, sequencer->state);
+  EXPECT_EQ(nullptr, sequencer->demoOne);
+  PushJoyButton(false, 0, BUTTON_R);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO2, sequencer->state);
+  EXPECT_NE(nullptr, sequencer->demoTwo);
+  PushJoyButton(true, 0, BUTTON_L);
+  Step();
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO1, sequencer->state);
+  EXPECT_EQ(nullptr, sequencer->demoTwo);
+}
+
+TEST_F(SequencerTest, BothSwitchButtonsTogetherSwitchOnce) {
+  Step();
+  Step();
+  PushJoyButton(true, 0, BUTTON_L);
+  PushJoyButton(true, 0, BUTTON_R);
+  Step();
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO2, sequencer->state);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO2, sequencer->state);
+}
+
+TEST_F(SequencerTest, SwitchBeforeADemoRunsIsNotRemembered) {
+  PushJoyButton(true, 0, BUTTON_R);
+  Step();  // from state 0
+  PushJoyButton(true, 0, BUTTON_L);
+  Step();  // from state 1
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+}
+
+TEST_F(SequencerTest, HeldSwitchButtonDoesNotRepeat) {
+  Step();
+  Step();
+  PushJoyButton(true, 0, BUTTON_R);
+  Step();
+  Step();
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO2, sequencer->state);
+}
+
+TEST_F(SequencerTest, VolumeStepsOfSixteenBetweenZeroAndFull) {
+  struct Case {
+    std::vector<int> buttons;  // pressed one per step
+    int volume;
+  };
+  const Case cases[] = {
+      {{BUTTON_VOLUP}, 112},
+      {{BUTTON_VOLUP}, 128},
+      {{BUTTON_VOLUP}, 128},
+      {std::vector<int>(7, BUTTON_VOLDOWN), 16},
+      {{BUTTON_VOLDOWN}, 0},
+      {{BUTTON_VOLDOWN}, 0},
+      {{BUTTON_VOLUP}, 16},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (int button : c.buttons) lines = Press(button);
+    EXPECT_EQ(c.volume, sequencer->volume);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("VOLUME : " + std::to_string(c.volume), lines[0]);
+  }
+}
+
+TEST_F(SequencerTest, VolumeUpAndDownInOneStepApplyUpFirst) {
+  struct Case {
+    int start;
+    int after;
+  };
+  for (const Case& c : {Case{96, 96}, Case{128, 112}, Case{0, 0}, Case{120, 112}}) {
+    sequencer->volume = c.start;
+    PushJoyButton(true, 0, BUTTON_VOLUP);
+    PushJoyButton(true, 0, BUTTON_VOLDOWN);
+    Step();
+    PushJoyButton(false, 0, BUTTON_VOLUP);
+    PushJoyButton(false, 0, BUTTON_VOLDOWN);
+    Step();
+    EXPECT_EQ(c.after, sequencer->volume) << "from " << c.start;
+  }
+}
+
+TEST_F(SequencerTest, HeldVolumeButtonRaisesOnce) {
+  PushJoyButton(true, 0, BUTTON_VOLUP);
+  Step();
+  Step();
+  Step();
+  EXPECT_EQ(112, sequencer->volume);
+}
+
+TEST_F(SequencerTest, PointerLinesFollowThePen) {
+  TouchScriptAppend({0, 200, 200});  // pen up, calibrates to zero offsets
+  TouchScriptAppend(TouchRecordForPoint(1, 37, 201));
+  std::vector<std::string> first = Step();
+  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 0", "Pointer Y: 240",
+                                      "Pointer Button: 0"}),
+            first);
+  std::vector<std::string> second = Step();
+  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 37", "Pointer Y: 201",
+                                      "Pointer Button: 1"}),
+            second);
+}
+
+TEST_F(SequencerTest, MissingTouchDeviceGivesOneLine) {
+  InputQuit();
+  TouchScriptSetMissing(1);
+  InputInit();
+  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointing Device Disable. 0"}), Step());
+}
+
+TEST_F(SequencerTest, FailedDemoCreationLeavesTheStateAsItWas) {
+  Step();
+  failNextAllocation = true;
+  InputUpdate();
+  EXPECT_THROW(DemoSequencerUpdate(sequencer), std::bad_alloc);
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO1, sequencer->state);
+  EXPECT_EQ(nullptr, sequencer->demoOne);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+}
+
+TEST(SequencerNullTest, NullSequencerIsHarmless) {
+  EXPECT_EQ(0, DemoSequencerUpdate(nullptr));
+  DemoSequencerDestroy(nullptr);
+}
+
+}  // namespace
