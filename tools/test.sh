@@ -16,3 +16,8 @@ if [[ "${CI:-}" == "true" ]]; then
   (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
 fi
+
+# CI: a short run of every libFuzzer target after the sanitizer build.
+if [[ "${CI:-}" == "true" ]]; then
+  tools/fuzz.sh 10
+fi

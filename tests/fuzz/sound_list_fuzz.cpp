@@ -1,0 +1,60 @@
+// Feeds any bytes to the sound list reader as if they were "sounddat.lst", on the real mixer
+// over SDL's dummy audio driver. The working directory holds a short effect, a file that is
+// no sound and the list itself, so names in the input can reach real files.
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "sound/sound.h"
+
+static std::filesystem::path fuzzDir;
+
+static void RemoveFuzzDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(fuzzDir, ignored);
+}
+
+static void WriteText(const char* name, const char* text) {
+  FILE* out = fopen(name, "w");
+  if (out == nullptr) abort();
+  fputs(text, out);
+  fclose(out);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/tapwise-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) abort();
+  fuzzDir = pattern;
+  atexit(RemoveFuzzDir);
+  std::filesystem::copy_file(std::filesystem::path(TAPWISE_DATA_DIR) / "tap.wav", fuzzDir / "tap.wav");
+  std::filesystem::current_path(fuzzDir);
+  WriteText("bad.wav", "not a sound");
+  WriteText("sounddat.lst", "");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) abort();
+  SoundInit();
+  if (!SoundEnabled()) abort();
+  return 0;
+}
+
+// What no list may change: the fields behind the tables, and names that end in the table.
+static void CheckBank() {
+  if (!SoundEnabled() || SoundNextChannel() != 0 || SoundCurrentMusic() != nullptr) abort();
+  for (int slot = 0; slot < SOUND_MUSIC_SLOTS; ++slot) {
+    const char* name = SoundMusicName(slot);
+    if (memchr(name, '\0', 256) == nullptr || strchr(name, '\n') != nullptr) abort();
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* list = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  if (list == nullptr) return 0;
+  SoundReadList(list);
+  fclose(list);
+  CheckBank();
+  return 0;
+}

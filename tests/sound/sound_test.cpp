@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "sound/sound.h"
+#include "tests/support/test_support.h"
+
+// The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+static size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+#include <malloc.h>
+static size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
+
+// Every test runs on the real mixer over SDL's dummy audio driver, in its own working
+// directory, and ends the module's run afterwards.
+class SoundTest : public SdlTest {
+ protected:
+  void TearDown() override {
+    SoundQuit();
+    SdlTest::TearDown();
+  }
+  static void StartWithList(const std::string& list) {
+    WriteFile("sounddat.lst", list);
+    SoundInit();
+  }
+};
+
+// How many of the process's open files are the named file in the working directory.
+static int OpenFilesNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == std::filesystem::current_path() / name) ++count;
+  }
+  return count;
+}
+
+static void ExpectVolumes(int volume) {
+  for (int channel = 0; channel < SOUND_CHANNELS; ++channel) {
+    EXPECT_EQ(volume, Mix_Volume(channel, -1)) << "channel " << channel;
+  }
+  EXPECT_EQ(volume, Mix_VolumeMusic(-1)) << "music";
+}
+
+TEST_F(SoundTest, OpensTheDeviceAsTheHandheldWantsIt) {
+  StartWithList("");
+  int rate = 0;
+  Uint16 format = 0;
+  int outputs = 0;
+  ASSERT_EQ(1, Mix_QuerySpec(&rate, &format, &outputs));
+  EXPECT_EQ(44100, rate);
+  EXPECT_EQ(AUDIO_S16LSB, format);
+  EXPECT_EQ(2, outputs);
+  EXPECT_EQ(SOUND_CHANNELS, Mix_AllocateChannels(-1));
+  EXPECT_EQ(1, SoundEnabled());
+  ExpectVolumes(SOUND_START_VOLUME);
+}
+
+TEST_F(SoundTest, MissingListTurnsSoundOffAndFreesTheDevice) {
+  testing::internal::CaptureStdout();
+  SoundInit();
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(0, SoundEnabled());
+  EXPECT_EQ(0, Mix_QuerySpec(nullptr, nullptr, nullptr));
+  SoundSetVolume(50);
+  EXPECT_EQ(SOUND_START_VOLUME, Mix_VolumeMusic(-1));
+}
+
+struct ListCase {
+  const char* title;
+  std::string list;
+  std::set<int> effects;              // slots that hold a decoded effect afterwards
+  std::map<int, std::string> music;   // music names afterwards; every other slot empty
+};
+
+static void PrintTo(const ListCase& listCase, std::ostream* out) { *out << listCase.title; }
+
+class SoundListTest : public SoundTest, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(SoundListTest, FillsExactlyTheNamedSlots) {
+  CopyDataFile("tap.wav");
+  WriteFile("bad.wav", "RIFF, but no sound in it");
+  StartWithList(GetParam().list);
+  EXPECT_EQ(1, SoundEnabled());
+  for (int slot = 0; slot < SOUND_EFFECT_SLOTS; ++slot) {
+    EXPECT_EQ(GetParam().effects.count(slot) == 1, SoundEffectChunk(slot) != nullptr)
+        << "effect slot " << slot;
+  }
+  for (int slot = 0; slot < SOUND_MUSIC_SLOTS; ++slot) {
+    auto named = GetParam().music.find(slot);
+    EXPECT_EQ(named != GetParam().music.end() ? named->second : "", SoundMusicName(slot))
+        << "music slot " << slot;
+  }
+  // Writes past a table would land in the fields behind it.
+  EXPECT_EQ(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(0, SoundNextChannel());
+}
+
+static const std::string LONG_NAME(249, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SoundListTest,
+    testing::Values(
+        ListCase{"EmptyFile", "", {}, {}},
+        ListCase{"FiveCharactersAreTooShort", "M003 keep.ogg\nM003\nS000 tap.wav\nS000\n", {0},
+                 {{3, "keep.ogg"}}},
+        ListCase{"SixCharacterLastLineWithoutLineFeed", "M004 ab\nM005 c", {}, {{4, "ab"}, {5, "c"}}},
+        ListCase{"CommentsAndOtherFirstCharacters",
+                 "#000 tap.wav\n 001 tap.wav\ns002 tap.wav\nm003 song\n\t004 tap.wav\n"
+                 "X005 tap.wav\n\n",
+                 {}, {}},
+        ListCase{"CarriageReturnAndLineFeedCut", "M006 song.wav\r\nS007 tap.wav\r\nM008 end\r",
+                 {7}, {{6, "song.wav"}, {8, "end"}}},
+        ListCase{"OnlyTheLastTwoCharactersEndTheName", "M009 a\rbc\nM010 ab\r\r\n", {},
+                 {{9, "a\rbc"}, {10, "ab\r"}}},
+        ListCase{"SecondBlankIsPartOfTheName", "M011  two.wav\nS012  tap.wav\n", {},
+                 {{11, " two.wav"}}},
+        ListCase{"LongLineReadInPieces", "M001 " + LONG_NAME + "M002 b.ogg\nM003 " + LONG_NAME + "\r\n",
+                 {}, {{1, LONG_NAME}, {2, "b.ogg"}, {3, LONG_NAME}}},
+        ListCase{"SameSlotTwiceLaterDecides",
+                 "M013 first\nM013 second\nS003 tap.wav\nS003 missing.wav\n"
+                 "S004 missing.wav\nS004 tap.wav\n",
+                 {4}, {{13, "second"}}},
+        ListCase{"UnreadableEffectsLeaveEmptySlots", "S005 bad.wav\nS006 missing.wav\nM007 missing.ogg\n",
+                 {}, {{7, "missing.ogg"}}},
+        ListCase{"SlotsOutsideTheTables", "S064 tap.wav\nS999 tap.wav\nM032 song\nM999 song\nS063 tap.wav\nM031 song\n",
+                 {63}, {{31, "song"}}},
+        ListCase{"SlotsThatAreNotDigits",
+                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.title); });
+
+TEST_F(SoundTest, ReplacedEffectsAreReleased) {
+  CopyDataFile("loop.wav");
+  StartWithList("S000 loop.wav\n");
+  ASSERT_NE(nullptr, SoundEffectChunk(0));
+  size_t chunkBytes = SoundEffectChunk(0)->alen;
+  SoundQuit();
+  StartWithList("S000 missing.wav\n");
+  size_t empty = HeapInUse();
+  SoundQuit();
+  StartWithList("S000 loop.wav\nS000 loop.wav\nS000 missing.wav\n");
+  EXPECT_EQ(nullptr, SoundEffectChunk(0));
+  EXPECT_LT(HeapInUse(), empty + chunkBytes / 2);
+}
+
+TEST_F(SoundTest, EffectsTakeTheChannelsInTurn) {
+  CopyDataFile("tap.wav");
+  std::string list;
+  for (int slot = 0; slot < 9; ++slot) list += "S00" + std::to_string(slot) + " tap.wav\n";
+  StartWithList(list);
+  for (int slot = 0; slot < 9; ++slot) {
+    ASSERT_NE(nullptr, SoundEffectChunk(slot));
+    EXPECT_EQ(slot % SOUND_CHANNELS, SoundNextChannel());
+    SoundPlayEffect(slot);
+  }
+  for (int channel = 1; channel < SOUND_CHANNELS; ++channel) {
+    EXPECT_EQ(SoundEffectChunk(channel), Mix_GetChunk(channel)) << "channel " << channel;
+  }
+  // The ninth took channel 0 from the first.
+  EXPECT_EQ(SoundEffectChunk(8), Mix_GetChunk(0));
+  EXPECT_EQ(1, SoundNextChannel());
+}
+
+TEST_F(SoundTest, IgnoredEffectRequestsKeepTheTurn) {
+  CopyDataFile("tap.wav");
+  StartWithList("S000 tap.wav\nS005 missing.wav\n");
+  SoundPlayEffect(0);
+  for (int ignored : {-1, 5, 63, 64, 1000}) {
+    SoundPlayEffect(ignored);
+    EXPECT_EQ(1, SoundNextChannel()) << "effect " << ignored;
+  }
+  EXPECT_EQ(nullptr, Mix_GetChunk(1));
+  SoundPlayEffect(0);
+  EXPECT_EQ(SoundEffectChunk(0), Mix_GetChunk(1));
+  EXPECT_EQ(2, SoundNextChannel());
+}
+
+TEST_F(SoundTest, StopEffectsHaltsEveryChannelAndKeepsTheChunks) {
+  CopyDataFile("loop.wav");
+  StartWithList("S000 loop.wav\n");
+  for (int i = 0; i < SOUND_CHANNELS; ++i) SoundPlayEffect(0);
+  EXPECT_EQ(SOUND_CHANNELS, Mix_Playing(-1));
+  SoundStopEffects();
+  EXPECT_EQ(0, Mix_Playing(-1));
+  EXPECT_NE(nullptr, SoundEffectChunk(0));
+}
+
+TEST_F(SoundTest, VolumeIsCappedAndNegativeChangesNothing) {
+  StartWithList("");
+  SoundSetVolume(200);
+  ExpectVolumes(SOUND_MAX_VOLUME);
+  SoundSetVolume(40);
+  ExpectVolumes(40);
+  SoundSetVolume(-5);
+  ExpectVolumes(40);
+  SoundSetVolume(0);
+  ExpectVolumes(0);
+}
+
+TEST_F(SoundTest, PlayingMusicReleasesTheCurrentMusicFirst) {
+  CopyDataFile("loop.wav");
+  StartWithList("M000 loop.wav\nM001 missing.wav\nM002 loop.wav\n");
+  EXPECT_EQ(0, OpenFilesNamed("loop.wav"));
+  SoundPlayMusic(0);
+  ASSERT_NE(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(1, Mix_PlayingMusic());
+  EXPECT_EQ(1, OpenFilesNamed("loop.wav"));
+  SoundPlayMusic(0);
+  EXPECT_EQ(1, Mix_PlayingMusic());
+  EXPECT_EQ(1, OpenFilesNamed("loop.wav"));
+  SoundStopMusic();
+  EXPECT_EQ(0, Mix_PlayingMusic());
+  EXPECT_NE(nullptr, SoundCurrentMusic());
+  SoundPlayMusicOnce(2);
+  EXPECT_EQ(1, Mix_PlayingMusic());
+  EXPECT_EQ(1, OpenFilesNamed("loop.wav"));
+  SoundPlayMusic(1);
+  EXPECT_EQ(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(0, Mix_PlayingMusic());
+  EXPECT_EQ(0, OpenFilesNamed("loop.wav"));
+}
+
+TEST_F(SoundTest, IgnoredMusicRequestsKeepTheCurrentMusic) {
+  CopyDataFile("loop.wav");
+  StartWithList("M000 loop.wav\n");
+  SoundPlayMusic(0);
+  Mix_Music* playing = SoundCurrentMusic();
+  ASSERT_NE(nullptr, playing);
+  for (int ignored : {-1, 1, 31, 32}) {
+    SoundPlayMusic(ignored);
+    SoundPlayMusicOnce(ignored);
+    EXPECT_EQ(playing, SoundCurrentMusic()) << "music " << ignored;
+    EXPECT_EQ(1, Mix_PlayingMusic()) << "music " << ignored;
+  }
+}
+
+TEST_F(SoundTest, QuitReleasesEverythingAndKeepsTheNames) {
+  CopyDataFile("loop.wav");
+  CopyDataFile("tap.wav");
+  StartWithList("S000 tap.wav\nM000 loop.wav\n");
+  SoundPlayEffect(0);
+  SoundPlayMusic(0);
+  SoundQuit();
+  EXPECT_EQ(0, Mix_QuerySpec(nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, OpenFilesNamed("loop.wav"));
+  EXPECT_EQ(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(nullptr, SoundEffectChunk(0));
+  EXPECT_STREQ("loop.wav", SoundMusicName(0));
+  // Nothing after the end reaches the closed mixer.
+  SoundPlayMusic(0);
+  SoundSetVolume(10);
+  SoundStopEffects();
+  EXPECT_EQ(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(SOUND_START_VOLUME, Mix_VolumeMusic(-1));
+}
+
+TEST_F(SoundTest, ShippedListDecodesEveryEffectAndPlaysItsMusic) {
+  for (const auto& entry : std::filesystem::directory_iterator(TAPWISE_DATA_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".wav" || name == "sounddat.lst") CopyDataFile(name);
+  }
+  SoundInit();
+  ASSERT_EQ(1, SoundEnabled());
+  for (int slot = 0; slot < 4; ++slot) EXPECT_NE(nullptr, SoundEffectChunk(slot)) << slot;
+  SoundPlayMusic(0);
+  EXPECT_NE(nullptr, SoundCurrentMusic());
+  EXPECT_EQ(1, Mix_PlayingMusic());
+}
+
+TEST(SoundBankViews, SlotsOutsideTheTablesGiveNull) {
+  EXPECT_EQ(nullptr, SoundEffectChunk(-1));
+  EXPECT_EQ(nullptr, SoundEffectChunk(SOUND_EFFECT_SLOTS));
+  EXPECT_EQ(nullptr, SoundMusicName(-1));
+  EXPECT_EQ(nullptr, SoundMusicName(SOUND_MUSIC_SLOTS));
+}
