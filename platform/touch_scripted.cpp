@@ -57,8 +57,8 @@ int TouchDeviceOpen(const char* path, int flags) {
 }
 
 long TouchDeviceRead(int fd, void* buffer, size_t size) {
+  script.reads += 1;  // on any descriptor: a read of a device that did not open counts too
   if (fd != SCRIPT_FD) return -1;
-  script.reads += 1;
   if (script.failCount > 0) {
     script.failCount -= 1;
     // a short read fills only its part of the buffer, as a driver would
@@ -75,9 +75,7 @@ long TouchDeviceRead(int fd, void* buffer, size_t size) {
   return static_cast<long>(TouchRecordCopy(record, buffer, size));
 }
 
-void TouchDeviceClose(int fd) {
-  if (fd == SCRIPT_FD) script.closes += 1;
-}
+void TouchDeviceClose(int) { script.closes += 1; }
 
 // One line of a recorded session: 1 for a record, 0 for a line to skip, -1 for anything else.
 static int TouchScriptParseLine(const char* line, TouchRecord* record) {
