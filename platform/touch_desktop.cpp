@@ -4,15 +4,7 @@
 #include "platform/touch_panel.h"
 #include "platform/touch_script.h"
 
-namespace {
-
-struct TouchPanel {
-  int open;
-  int restGiven;  // 1 once a pen-up sample has gone out since the open
-  TouchPanelMouseQuery mouse;
-};
-
-TouchPanelMouse SdlMouse() {
+static TouchPanelMouse TouchPanelSdlMouse() {
   TouchPanelMouse mouse;
   Uint8 buttons = SDL_GetMouseState(&mouse.x, &mouse.y);
   mouse.leftButton = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
@@ -21,7 +13,15 @@ TouchPanelMouse SdlMouse() {
   return mouse;
 }
 
-TouchPanel panel = {0, 0, SdlMouse};
+namespace {
+
+struct TouchPanel {
+  int open;
+  int restGiven;  // 1 once a pen-up sample has gone out since the open
+  TouchPanelMouseQuery mouse;
+};
+
+TouchPanel panel = {0, 0, TouchPanelSdlMouse};
 const int PANEL_FD = 0x7A9;
 const int PANEL_WIDTH = 320;
 const int PANEL_HEIGHT = 240;
@@ -47,7 +47,9 @@ static TouchRecord TouchPanelRecord() {
   return TouchRecordForPoint(pen, x, y);
 }
 
-void TouchPanelSetMouse(TouchPanelMouseQuery query) { panel.mouse = query != nullptr ? query : SdlMouse; }
+void TouchPanelSetMouse(TouchPanelMouseQuery query) {
+  panel.mouse = query != nullptr ? query : TouchPanelSdlMouse;
+}
 
 int TouchDeviceOpen(const char*, int) {
   panel.open = 1;

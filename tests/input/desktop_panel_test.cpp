@@ -5,6 +5,7 @@
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
 #include "platform/touch_script.h"
+#include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,22 +16,9 @@ TouchPanelMouse FakeMouse() { return fakeMouse; }
 
 void SetMouse(int x, int y, int leftButton, int inWindow = 1) { fakeMouse = {x, y, leftButton, inWindow}; }
 
-struct Pointer {
-  int x;
-  int y;
-  int button;
-  bool operator==(const Pointer& other) const {
-    return x == other.x && y == other.y && button == other.button;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pointer& pointer) {
-  return out << "(" << pointer.x << ", " << pointer.y << ") pen " << pointer.button;
-}
-
 Pointer Update() {
   InputUpdate();
-  return {PointerX(), PointerY(), PointerButton()};
+  return CurrentPointer();
 }
 
 const Pointer REST = {0, 239, 0};

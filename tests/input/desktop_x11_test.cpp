@@ -3,30 +3,12 @@
 #include <string>
 
 #include "input/input.h"
+#include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
 
 // after the test framework, whose names Xlib's macros would clash with
 #include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
-
-namespace {
-
-struct Pointer {
-  int x;
-  int y;
-  int button;
-  bool operator==(const Pointer& other) const {
-    return x == other.x && y == other.y && button == other.button;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pointer& pointer) {
-  return out << "(" << pointer.x << ", " << pointer.y << ") pen " << pointer.button;
-}
-
-Pointer Current() { return {PointerX(), PointerY(), PointerButton()}; }
-
-}  // namespace
 
 // The desktop build's input module on a real X server, the mouse driven by xdotool.
 class DesktopX11Test : public SdlTest {
@@ -75,10 +57,10 @@ class DesktopX11Test : public SdlTest {
       XSync(x11.display, False);
       x11.unlock_func();
       InputUpdate();
-      if (Current() == expected) break;
+      if (CurrentPointer() == expected) break;
       SDL_Delay(5);
     }
-    return Current();
+    return CurrentPointer();
   }
 
   decltype(SDL_SysWMinfo().info.x11) x11;
@@ -88,7 +70,7 @@ class DesktopX11Test : public SdlTest {
 TEST_F(DesktopX11Test, PenFollowsTheMouseAllOverTheWindow) {
   MoveTo(100, 100);
   InputUpdate();
-  ASSERT_EQ((Pointer{0, 239, 0}), Current());  // the rest sample the calibration takes
+  ASSERT_EQ((Pointer{0, 239, 0}), CurrentPointer());  // the rest sample the calibration takes
   const int XS[] = {0, 1, 33, 94, 159, 160, 227, 290, 318, 319};
   const int YS[] = {0, 1, 41, 119, 120, 177, 206, 238, 239};
   for (int y : YS) {

@@ -6,30 +6,16 @@
 
 #include "input/input.h"
 #include "platform/touch_script.h"
+#include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-struct Pointer {
-  int x;
-  int y;
-  int button;
-  bool operator==(const Pointer& other) const {
-    return x == other.x && y == other.y && button == other.button;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pointer& pointer) {
-  return out << "(" << pointer.x << ", " << pointer.y << ") pen " << pointer.button;
-}
-
-Pointer Current() { return {PointerX(), PointerY(), PointerButton()}; }
 
 // Hands the panel one sample and runs the update that reads it.
 Pointer Feed(int pen, int rawX, int rawY) {
   TouchScriptAppend({static_cast<uint16_t>(pen), static_cast<uint16_t>(rawX), static_cast<uint16_t>(rawY)});
   InputUpdate();
-  return Current();
+  return CurrentPointer();
 }
 
 const int DOWN = 1;
@@ -210,7 +196,7 @@ TEST_F(PointerTest, FailedOrShortReadKeepsTheWholePreviousSample) {
     SCOPED_TRACE("read result " + std::to_string(result));
     TouchScriptFailReads(1, result);
     InputUpdate();
-    EXPECT_EQ((Pointer{68, 189, 1}), Current());
+    EXPECT_EQ((Pointer{68, 189, 1}), CurrentPointer());
   }
   EXPECT_EQ((Pointer{160, 120, 0}), Feed(UP, 2075, 2075));
 }
@@ -218,7 +204,7 @@ TEST_F(PointerTest, FailedOrShortReadKeepsTheWholePreviousSample) {
 TEST_F(PointerTest, FailedFirstReadUsesAnAllZeroSample) {
   TouchScriptFailReads(1, -1);
   InputUpdate();
-  EXPECT_EQ((Pointer{-13, 255, 0}), Current());  // a pen-up sample at raw (0, 0) calibrated
+  EXPECT_EQ((Pointer{-13, 255, 0}), CurrentPointer());  // a pen-up sample at raw (0, 0) calibrated
   EXPECT_EQ((Pointer{164, 123, 1}), Feed(DOWN, 2075, 2075));
 }
 
@@ -227,18 +213,18 @@ TEST_F(PointerTest, SdlMouseEventsDoNotMoveThePointer) {
   PushMouse(SDL_MOUSEMOTION, 300, 10);
   PushMouse(SDL_MOUSEBUTTONDOWN, 300, 10);
   InputUpdate();
-  EXPECT_EQ((Pointer{120, 90, 0}), Current());
+  EXPECT_EQ((Pointer{120, 90, 0}), CurrentPointer());
   ASSERT_EQ((Pointer{38, 138, 1}), Feed(DOWN, 1125, 1325));
   PushMouse(SDL_MOUSEBUTTONUP, 20, 200);
   PushMouse(SDL_MOUSEMOTION, 20, 200);
   InputUpdate();
-  EXPECT_EQ((Pointer{38, 138, 1}), Current());
+  EXPECT_EQ((Pointer{38, 138, 1}), CurrentPointer());
 }
 
 TEST_F(PointerTest, GettersGiveTheLatestUpdateEveryTime) {
   Feed(DOWN, 1000, 1000);
   for (int call = 0; call < 3; ++call) {
-    EXPECT_EQ((Pointer{68, 189, 1}), Current());
+    EXPECT_EQ((Pointer{68, 189, 1}), CurrentPointer());
     EXPECT_EQ(1, PointerEnabled());
   }
 }
@@ -249,13 +235,13 @@ TEST_F(TouchScriptLoadTest, ReplaysARecordedSession) {
   WriteFile("session.txt", "# pen rawX rawY\n1 2075 2075\n\n0 200 200\n  1 3950 3950  \n");
   ASSERT_EQ(3, TouchScriptLoad("session.txt"));
   InputUpdate();
-  EXPECT_EQ((Pointer{160, 120, 1}), Current());
+  EXPECT_EQ((Pointer{160, 120, 1}), CurrentPointer());
   InputUpdate();
-  EXPECT_EQ((Pointer{0, 240, 0}), Current());
+  EXPECT_EQ((Pointer{0, 240, 0}), CurrentPointer());
   InputUpdate();
-  EXPECT_EQ((Pointer{320, 0, 1}), Current());
+  EXPECT_EQ((Pointer{320, 0, 1}), CurrentPointer());
   InputUpdate();
-  EXPECT_EQ((Pointer{320, 0, 1}), Current());  // the last record repeats
+  EXPECT_EQ((Pointer{320, 0, 1}), CurrentPointer());  // the last record repeats
 }
 
 TEST_F(TouchScriptLoadTest, RejectsABadSessionWhole) {
@@ -269,5 +255,5 @@ TEST_F(TouchScriptLoadTest, RejectsABadSessionWhole) {
   }
   EXPECT_EQ(-1, TouchScriptLoad("missing.txt"));
   InputUpdate();
-  EXPECT_EQ((Pointer{-13, 255, 0}), Current());  // still the empty list's all-zero sample
+  EXPECT_EQ((Pointer{-13, 255, 0}), CurrentPointer());  // still the empty list's all-zero sample
 }
