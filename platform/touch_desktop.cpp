@@ -1,6 +1,67 @@
-#include "platform/touch_device.h"
+#include <SDL/SDL.h>
 
-// Placeholder until the desktop panel lands: no touch device.
-int TouchDeviceOpen(const char*, int) { return -1; }
-long TouchDeviceRead(int, void*, size_t) { return -1; }
-void TouchDeviceClose(int) {}
+#include "platform/touch_device.h"
+#include "platform/touch_panel.h"
+#include "platform/touch_script.h"
+
+static TouchPanelMouse TouchPanelSdlMouse() {
+  TouchPanelMouse mouse;
+  Uint8 buttons = SDL_GetMouseState(&mouse.x, &mouse.y);
+  mouse.leftButton = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+  // mouse coverage, not input focus: the pen works on a window without the focus
+  mouse.inWindow = (SDL_GetAppState() & SDL_APPMOUSEFOCUS) != 0;
+  return mouse;
+}
+
+namespace {
+
+struct TouchPanel {
+  int open;
+  int restGiven;  // 1 once a pen-up sample has gone out since the open
+  TouchPanelMouseQuery mouse;
+};
+
+TouchPanel panel = {0, 0, TouchPanelSdlMouse};
+const int PANEL_FD = 0x7A9;
+const int PANEL_WIDTH = 320;
+const int PANEL_HEIGHT = 240;
+
+}  // namespace
+
+static int TouchPanelClamp(int value, int limit) {
+  return value < 0 ? 0 : (value >= limit ? limit - 1 : value);
+}
+
+// The input module takes its calibration offsets from the first pen-up sample, so that one
+// is a rest sample at the bottom-left pixel whose offsets come out zero; every other sample
+// maps back onto the mouse exactly. Off the window the pen is lifted.
+static TouchRecord TouchPanelRecord() {
+  TouchPanelMouse mouse = panel.mouse();
+  int pen = mouse.leftButton && mouse.inWindow ? 1 : 0;
+  if (!pen && !panel.restGiven) {
+    panel.restGiven = 1;
+    return TouchRecordForPoint(0, 0, PANEL_HEIGHT - 1);
+  }
+  int x = TouchPanelClamp(mouse.x, PANEL_WIDTH);
+  int y = TouchPanelClamp(mouse.y, PANEL_HEIGHT);
+  return TouchRecordForPoint(pen, x, y);
+}
+
+void TouchPanelSetMouse(TouchPanelMouseQuery query) {
+  panel.mouse = query != nullptr ? query : TouchPanelSdlMouse;
+}
+
+int TouchDeviceOpen(const char*, int) {
+  panel.open = 1;
+  panel.restGiven = 0;
+  return PANEL_FD;
+}
+
+long TouchDeviceRead(int fd, void* buffer, size_t size) {
+  if (fd != PANEL_FD || !panel.open) return -1;
+  return static_cast<long>(TouchRecordCopy(TouchPanelRecord(), buffer, size));
+}
+
+void TouchDeviceClose(int fd) {
+  if (fd == PANEL_FD) panel.open = 0;
+}

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct TouchScript {
   size_t next;
   int missing;
   int reads;
+  int closes;
   int failCount;
   long failResult;
   int openFlags;
@@ -27,6 +29,7 @@ void TouchScriptReset() {
   script.next = 0;
   script.missing = 0;
   script.reads = 0;
+  script.closes = 0;
   script.failCount = 0;
   script.failResult = 0;
   script.openFlags = 0;
@@ -43,6 +46,7 @@ void TouchScriptFailReads(int count, long result) {
 }
 
 int TouchScriptReads() { return script.reads; }
+int TouchScriptCloses() { return script.closes; }
 int TouchScriptOpenFlags() { return script.openFlags; }
 const char* TouchScriptOpenPath() { return script.openPath; }
 
@@ -53,25 +57,54 @@ int TouchDeviceOpen(const char* path, int flags) {
 }
 
 long TouchDeviceRead(int fd, void* buffer, size_t size) {
+  script.reads += 1;  // on any descriptor: a read of a device that did not open counts too
   if (fd != SCRIPT_FD) return -1;
-  script.reads += 1;
   if (script.failCount > 0) {
     script.failCount -= 1;
     // a short read fills only its part of the buffer, as a driver would
     if (script.failResult > 0) memset(buffer, 0xAB, static_cast<size_t>(script.failResult));
     return script.failResult;
   }
-  unsigned char sample[16] = {};
-  if (!script.records.empty()) {
-    const TouchRecord& record = script.records[script.next];
-    if (script.next + 1 < script.records.size()) script.next += 1;
-    memcpy(sample + 0, &record.pen, 2);
-    memcpy(sample + 2, &record.rawX, 2);
-    memcpy(sample + 4, &record.rawY, 2);
+  TouchRecord record = {};
+  size_t count = script.records.size();
+  if (count > 0) {
+    // records appended after the list ran out are read next
+    record = script.records[script.next < count ? script.next : count - 1];
+    if (script.next < count) script.next += 1;
   }
-  size_t count = size < sizeof sample ? size : sizeof sample;
-  memcpy(buffer, sample, count);
-  return static_cast<long>(count);
+  return static_cast<long>(TouchRecordCopy(record, buffer, size));
 }
 
-void TouchDeviceClose(int) {}
+void TouchDeviceClose(int) { script.closes += 1; }
+
+// One line of a recorded session: 1 for a record, 0 for a line to skip, -1 for anything else.
+static int TouchScriptParseLine(const char* line, TouchRecord* record) {
+  unsigned pen, rawX, rawY;
+  char extra;
+  int fields = sscanf(line, " %u %u %u %c", &pen, &rawX, &rawY, &extra);
+  if (fields == 3 && pen <= 0xFFFF && rawX <= 0xFFFF && rawY <= 0xFFFF) {
+    *record = {static_cast<uint16_t>(pen), static_cast<uint16_t>(rawX), static_cast<uint16_t>(rawY)};
+    return 1;
+  }
+  char first = 0;
+  if (sscanf(line, " %c", &first) != 1 || first == '#') return 0;
+  return -1;
+}
+
+int TouchScriptLoad(const char* path) {
+  FILE* file = fopen(path, "r");
+  if (file == nullptr) return -1;
+  std::vector<TouchRecord> loaded;
+  char line[256];
+  int result = 0;
+  while (result == 0 && fgets(line, sizeof line, file) != nullptr) {
+    TouchRecord record;
+    int kind = TouchScriptParseLine(line, &record);
+    if (kind < 0) result = -1;
+    if (kind > 0) loaded.push_back(record);
+  }
+  fclose(file);
+  if (result < 0) return -1;
+  script.records.insert(script.records.end(), loaded.begin(), loaded.end());
+  return static_cast<int>(loaded.size());
+}

@@ -1,0 +1,141 @@
+#include <cstring>
+#include <string>
+
+#include "input/input.h"
+#include "platform/touch_device.h"
+#include "platform/touch_panel.h"
+#include "platform/touch_script.h"
+#include "tests/input/pointer_state.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TouchPanelMouse fakeMouse;
+
+TouchPanelMouse FakeMouse() { return fakeMouse; }
+
+void SetMouse(int x, int y, int leftButton, int inWindow = 1) { fakeMouse = {x, y, leftButton, inWindow}; }
+
+Pointer Update() {
+  InputUpdate();
+  return CurrentPointer();
+}
+
+const Pointer REST = {0, 239, 0};
+
+}  // namespace
+
+// The input module on the desktop panel, with a mouse the test moves.
+class DesktopPanelTest : public SdlTest {
+ protected:
+  void SetUp() override {
+    SdlTest::SetUp();
+    SetMouse(0, 0, 0);
+    TouchPanelSetMouse(FakeMouse);
+    InputInit();
+  }
+  void TearDown() override {
+    InputQuit();
+    TouchPanelSetMouse(nullptr);
+    SdlTest::TearDown();
+  }
+};
+
+TEST_F(DesktopPanelTest, EveryPixelOfTheWindowComesBackExactlyPenUpAndDown) {
+  ASSERT_EQ(1, PointerEnabled());
+  SetMouse(200, 100, 0);
+  ASSERT_EQ(REST, Update());
+  int mismatches = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      for (int pen = 0; pen <= 1; ++pen) {
+        SetMouse(x, y, pen);
+        Pointer got = Update();
+        if (got == (Pointer{x, y, pen})) continue;
+        if (++mismatches <= 5) ADD_FAILURE() << "mouse (" << x << ", " << y << ") pen " << pen << " gave " << got;
+      }
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
+TEST_F(DesktopPanelTest, PenDownBeforeTheRestSampleIsExactAlready) {
+  const Pointer POINTS[] = {{100, 50, 1}, {0, 0, 1}, {319, 239, 1}, {319, 0, 1}, {0, 239, 1}};
+  for (const Pointer& point : POINTS) {
+    SetMouse(point.x, point.y, 1);
+    EXPECT_EQ(point, Update());
+  }
+  SetMouse(200, 100, 0);
+  EXPECT_EQ(REST, Update());
+  EXPECT_EQ((Pointer{200, 100, 0}), Update());
+  SetMouse(0, 239, 0);
+  EXPECT_EQ((Pointer{0, 239, 0}), Update());
+}
+
+TEST_F(DesktopPanelTest, OnlyTheFirstPenUpSampleAfterAnOpenIsTheRest) {
+  SetMouse(10, 20, 0);
+  EXPECT_EQ(REST, Update());
+  EXPECT_EQ((Pointer{10, 20, 0}), Update());
+  InputQuit();
+  InputInit();
+  EXPECT_EQ(REST, Update());
+  EXPECT_EQ((Pointer{10, 20, 0}), Update());
+}
+
+TEST_F(DesktopPanelTest, PenIsUpWhileTheMouseIsOffTheWindow) {
+  SetMouse(5, 5, 0);
+  Update();
+  SetMouse(150, 60, 1, 0);
+  EXPECT_EQ((Pointer{150, 60, 0}), Update());
+  SetMouse(150, 60, 1, 1);
+  EXPECT_EQ((Pointer{150, 60, 1}), Update());
+}
+
+TEST_F(DesktopPanelTest, PositionsBeyondTheWindowStayOnItsEdge) {
+  const struct {
+    int x, y;
+    Pointer expected;
+  } CASES[] = {{-5, 400, {0, 239, 1}}, {1000, -3, {319, 0, 1}}, {320, 240, {319, 239, 1}}};
+  for (const auto& edge : CASES) {
+    SetMouse(edge.x, edge.y, 1);
+    EXPECT_EQ(edge.expected, Update());
+  }
+}
+
+TEST_F(DesktopPanelTest, ReadsHandOutTheDriversSixteenByteSample) {
+  int fd = TouchDeviceOpen("/dev/touchscreen/wm97xx", 0);
+  ASSERT_NE(-1, fd);
+  SetMouse(1, 2, 0);
+  TouchSample sample;
+  memset(&sample, 0x55, sizeof sample);
+  ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));  // the rest sample
+  SetMouse(123, 45, 1);
+  ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));
+  TouchRecord expected = TouchRecordForPoint(1, 123, 45);
+  EXPECT_EQ(expected.pen, sample.pen);
+  EXPECT_EQ(expected.rawX, sample.rawX);
+  EXPECT_EQ(expected.rawY, sample.rawY);
+  for (uint8_t unused : sample.unused) EXPECT_EQ(0, unused);
+  unsigned char part[4] = {0x55, 0x55, 0x55, 0x55};
+  EXPECT_EQ(2, TouchDeviceRead(fd, part, 2));
+  EXPECT_EQ(0x55, part[2]);
+  EXPECT_EQ(-1, TouchDeviceRead(fd + 1, &sample, sizeof sample));
+  TouchDeviceClose(fd);
+  EXPECT_EQ(-1, TouchDeviceRead(fd, &sample, sizeof sample));
+}
+
+// SDL's own mouse under the panel; the dummy video driver can only move it, not press it.
+class DesktopPanelSdlMouseTest : public SdlTest {};
+
+TEST_F(DesktopPanelSdlMouseTest, FollowsSdlMouseStateThoughInputIgnoresMouseEvents) {
+  ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+  InputInit();
+  SDL_WarpMouse(0, 0);
+  EXPECT_EQ(REST, Update());
+  const Pointer POINTS[] = {{17, 33, 0}, {319, 239, 0}, {160, 120, 0}, {0, 0, 0}, {300, 5, 0}};
+  for (const Pointer& point : POINTS) {
+    SDL_WarpMouse(static_cast<Uint16>(point.x), static_cast<Uint16>(point.y));
+    EXPECT_EQ(point, Update());
+  }
+  InputQuit();
+}

@@ -1,0 +1,123 @@
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "input/input.h"
+#include "tests/input/pointer_state.h"
+#include "tests/support/test_support.h"
+
+// after the test framework, whose names Xlib's macros would clash with
+#include <SDL/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+// The desktop build's input module on a real X server, the mouse driven by xdotool.
+class DesktopX11Test : public SdlTest {
+ protected:
+  void SetUp() override {
+    SdlTest::SetUp();
+    ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(1, SDL_GetWMInfo(&info));
+    ASSERT_EQ(SDL_SYSWM_X11, info.subsystem);
+    x11 = info.info.x11;
+    // nobody has the keyboard focus: the pen must not need it
+    x11.lock_func();
+    XSetInputFocus(x11.display, None, RevertToNone, CurrentTime);
+    Window focus;
+    int revert;
+    XGetInputFocus(x11.display, &focus, &revert);
+    x11.unlock_func();
+    ASSERT_EQ(static_cast<Window>(None), focus);
+    Xdo("mouseup 1");
+    InputInit();
+  }
+  void TearDown() override {
+    InputQuit();
+    SdlTest::TearDown();
+  }
+
+  // Runs xdotool with the command, a W in it standing for our window.
+  void Xdo(std::string command) {
+    for (size_t w = command.find(" W "); w != std::string::npos; w = command.find(" W ")) {
+      command.replace(w + 1, 1, std::to_string(x11.window));
+    }
+    std::string line = "xdotool " + command;
+    ASSERT_EQ(0, system(line.c_str())) << line;
+  }
+
+  // xdotool moves relative to the window's top-left corner
+  void MoveTo(int x, int y) { Xdo("mousemove --window W " + std::to_string(x) + " " + std::to_string(y)); }
+
+  // Updates until the pointer shows what the server was told, for as long as X takes to
+  // deliver the events; gives the pointer of the last update.
+  Pointer UpdateUntil(const Pointer& expected) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      x11.lock_func();
+      XSync(x11.display, False);
+      x11.unlock_func();
+      InputUpdate();
+      if (CurrentPointer() == expected) break;
+      SDL_Delay(5);
+    }
+    return CurrentPointer();
+  }
+
+  decltype(SDL_SysWMinfo().info.x11) x11;
+};
+
+// Row by row, the mouse goes along the row once with the button up and once dragging.
+TEST_F(DesktopX11Test, PenFollowsTheMouseAllOverTheWindow) {
+  MoveTo(100, 100);
+  InputUpdate();
+  ASSERT_EQ((Pointer{0, 239, 0}), CurrentPointer());  // the rest sample the calibration takes
+  const int XS[] = {0, 1, 33, 94, 159, 160, 227, 290, 318, 319};
+  const int YS[] = {0, 1, 41, 119, 120, 177, 206, 238, 239};
+  for (int y : YS) {
+    for (int pen = 0; pen <= 1; ++pen) {
+      for (int x : XS) {
+        SCOPED_TRACE("mouse at " + std::to_string(x) + ", " + std::to_string(y));
+        MoveTo(x, y);
+        if (pen && x == XS[0]) Xdo("mousedown 1");
+        EXPECT_EQ((Pointer{x, y, pen}), UpdateUntil({x, y, pen}));
+      }
+    }
+    Xdo("mouseup 1");
+    EXPECT_EQ((Pointer{XS[std::size(XS) - 1], y, 0}), UpdateUntil({XS[std::size(XS) - 1], y, 0}));
+  }
+}
+
+// Off the window the pen is lifted, whatever the button does; the pointer stays where SDL
+// last saw the mouse, on the window's edge when it was dragged out.
+TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
+  Window root = DefaultRootWindow(x11.display);
+  int windowX = 0, windowY = 0;
+  Window child;
+  x11.lock_func();
+  XTranslateCoordinates(x11.display, x11.window, root, 0, 0, &windowX, &windowY, &child);
+  x11.unlock_func();
+  ASSERT_LT(windowX + 500, 640) << "room right of the window on the 640 x 480 screen";
+  ASSERT_LT(windowY + 300, 480) << "room below the window";
+  MoveTo(100, 100);
+  InputUpdate();  // the rest sample
+  const struct {
+    const char* command;  // xdotool's, with W for the window
+    Pointer expected;
+  } STEPS[] = {
+      {"mousemove --window W 300 120 mousedown 1", {300, 120, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}},
+      {"mousemove --window W 150 300", {150, 239, 0}},
+      {"mouseup 1", {150, 239, 0}},
+      {"mousemove --window W 20 30", {20, 30, 0}},
+      {"mousemove --window W 500 30", {20, 30, 0}},
+      {"mousedown 1", {20, 30, 0}},
+      {"mousemove --window W 50 60", {50, 60, 0}},
+      {"mouseup 1 mousedown 1", {50, 60, 1}},
+      {"mousemove --window W 60 70 mouseup 1", {60, 70, 0}},
+  };
+  for (const auto& step : STEPS) {
+    SCOPED_TRACE(step.command);
+    Xdo(step.command);
+    EXPECT_EQ(step.expected, UpdateUntil(step.expected));
+  }
+}
