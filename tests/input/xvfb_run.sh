@@ -22,5 +22,5 @@ for _ in $(seq 200); do
   xdotool getmouselocation >/dev/null 2>&1 && break
   sleep 0.05
 done
-unset SDL_VIDEODRIVER
+export SDL_VIDEODRIVER=x11
 "$@"
