@@ -14,7 +14,10 @@ BRIGHT = 240  # white glyphs come through a 16-bit display as 248..255 per chann
 
 def read_ppm(path):
     with open(path, "rb") as f:
-        data = f.read()
+        return parse_ppm(f.read())
+
+
+def parse_ppm(data):
     fields = []
     pos = 0
     while len(fields) < 4:
@@ -71,7 +74,11 @@ def glyph_masks(font_path):
 
 
 def read_lines(shot_path, font_path, count=20):
-    width, height, pixels = read_ppm(shot_path)
+    return lines_of(read_ppm(shot_path), font_path, count)
+
+
+def lines_of(image, font_path, count=20):
+    width, height, pixels = image
     masks = glyph_masks(font_path)
 
     def cell_mask(col, row):

@@ -7,6 +7,7 @@ screenshots are kept in SHOT_DIR. With --docs, the two play views are saved ther
 Exits non-zero on the first check that fails.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -59,20 +60,22 @@ class Program:
 
     def shot(self, name=None):
         self.shots += 1
-        path = os.path.join(self.shot_dir, name or f"shot{self.shots:03d}.ppm")
-        run("import", "-window", self.window, "ppm:" + path, env=self.env)
+        path = os.path.join(self.shot_dir, name or f"shot{self.shots:03d}.png")
+        run("import", "-window", self.window, path, env=self.env)
         return path
 
     def look(self):
         """A screenshot's status lines and a pixel reader."""
         path = self.shot()
-        width, height, pixels = screen_text.read_ppm(path)
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+        image = screen_text.parse_ppm(ppm)
+        width, height, pixels = image
 
         def pixel(x, y):
             p = (y * width + x) * 3
             return tuple(pixels[p:p + 3])
 
-        return screen_text.read_lines(path, self.font), pixel, path
+        return screen_text.lines_of(image, self.font), pixel, path
 
     def wait_for(self, what, check):
         deadline = time.time() + TIMEOUT
@@ -143,7 +146,7 @@ def story(program, data, docs):
     time.sleep(0.3)
     _, _, turned = program.look()
     if docs:
-        run("convert", turned, os.path.join(docs, "demo1-play.png"))
+        shutil.copy(turned, os.path.join(docs, "demo1-play.png"))
 
     # R switches to demo two
     program.xdo("key", "r")
@@ -168,7 +171,7 @@ def story(program, data, docs):
     if open(a, "rb").read() == open(b, "rb").read():
         raise StoryFailed(f"the disc does not glide ({a}, {b})")
     if docs:
-        run("convert", b, os.path.join(docs, "demo2-play.png"))
+        shutil.copy(b, os.path.join(docs, "demo2-play.png"))
 
     # volume: up, up, down
     for key, volume in (("plus", 112), ("plus", 128), ("minus", 112)):
