@@ -24,25 +24,19 @@ static float DemoOneWrap(float angle) {
 CPenDemo1::CPenDemo1(Screen* screen)
     : screen(screen), running(1), state(0), backSprite(nullptr), objectSprite(nullptr),
       centerX(0), centerY(0), rotation(0.0f), grabAngle(0.0f), grabDistance(0.0f), grabbing(0) {
-  SDL_Surface* picture = DemoSceneLoadPicture(screen, "demo1.png");
-  backSprite = ScreenGetSprite(screen, 0);
-  objectSprite = ScreenGetSprite(screen, 1);
-  DemoSceneAttach(backSprite, objectSprite, picture);
+  DemoSceneOpen(screen, "demo1.png", &backSprite, &objectSprite);
 }
 
 CPenDemo1::~CPenDemo1() { DemoSceneHide(backSprite, objectSprite); }
 
 int CPenDemo1::Update() {
-  if (state == DEMO_STATE_PLACE) {
+  if (state == DEMO_STATE_PLAY) {
+    Play();
+  } else if (DemoSceneAdvance(&state)) {
     centerX = DEMO_CENTER_X;
     centerY = DEMO_CENTER_Y;
     rotation = 0.0f;
     grabbing = 0;
-    state = DEMO_STATE_PLAY;
-  } else if (state == DEMO_STATE_PLAY) {
-    Play();
-  } else {
-    state = DemoSceneStartStep(state);
   }
   return running;
 }
@@ -92,11 +86,7 @@ void CPenDemo1::TurnAndPull(int penX, int penY) {
 }
 
 void CPenDemo1::Layout() {
-  DemoSceneLayoutBack(backSprite, state);
-  if (state != DEMO_STATE_PLAY) {
-    objectSprite->visible = 0;
-    return;
-  }
+  if (!DemoSceneLayoutViews(backSprite, objectSprite, state)) return;
   // whole degrees, counter-clockwise for the sprite: never 0, so always the turning path
   const int n = static_cast<int>(static_cast<double>(rotation) * 360.0 / PEN_TURN);
   DemoSceneLayoutObject(objectSprite, centerX, centerY, SQUARE_SIZE, static_cast<float>(360 - n));

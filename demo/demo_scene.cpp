@@ -1,5 +1,9 @@
 #include "demo/demo_scene.h"
 
+#include <SDL/SDL.h>
+
+#include <initializer_list>
+
 #include "input/input.h"
 #include "screen/screen.h"
 
@@ -7,7 +11,7 @@ const int DEMO_SCREEN_WIDTH = 320;
 const int DEMO_SCREEN_HEIGHT = 240;
 const int DEMO_OBJECT_SRC_X = 320;
 
-SDL_Surface* DemoSceneLoadPicture(Screen* screen, const char* path) {
+static SDL_Surface* DemoSceneLoadPicture(Screen* screen, const char* path) {
   ScreenLoadImage(screen, 0, path);
   SDL_Surface* picture = ScreenGetImage(screen, 0);
   // Without a picture the scene still runs its states; there is just nothing of it to draw.
@@ -17,11 +21,15 @@ SDL_Surface* DemoSceneLoadPicture(Screen* screen, const char* path) {
   return picture;
 }
 
-void DemoSceneAttach(Sprite* back, Sprite* object, SDL_Surface* picture) {
-  back->imageSlot = 0;
-  back->image = picture;
-  object->imageSlot = 0;
-  object->image = picture;
+void DemoSceneOpen(Screen* screen, const char* path, Sprite** back, Sprite** object) {
+  SDL_Surface* picture = DemoSceneLoadPicture(screen, path);
+  *back = ScreenGetSprite(screen, 0);
+  *object = ScreenGetSprite(screen, 1);
+  // also when the load failed: the sprites must not keep a picture the load has freed
+  for (Sprite* sprite : {*back, *object}) {
+    sprite->imageSlot = 0;
+    sprite->image = picture;
+  }
 }
 
 void DemoSceneHide(Sprite* back, Sprite* object) {
@@ -29,17 +37,18 @@ void DemoSceneHide(Sprite* back, Sprite* object) {
   object->visible = 0;
 }
 
-int DemoSceneStartStep(int state) {
-  switch (state) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return PointerButton() != 0 ? 3 : 2;
-    case 3: return DEMO_STATE_PLACE;
-    default: return state;
+int DemoSceneAdvance(int* state) {
+  switch (*state) {
+    case 0: *state = 1; return 0;
+    case 1: *state = 2; return 0;
+    case 2: *state = PointerButton() != 0 ? 3 : 2; return 0;
+    case 3: *state = 4; return 0;
+    case 4: *state = DEMO_STATE_PLAY; return 1;
+    default: return 0;
   }
 }
 
-void DemoSceneLayoutBack(Sprite* back, int state) {
+int DemoSceneLayoutViews(Sprite* back, Sprite* object, int state) {
   back->visible = 1;
   back->x = 0;
   back->y = 0;
@@ -51,6 +60,9 @@ void DemoSceneLayoutBack(Sprite* back, int state) {
   back->scaleY = 1.0f;
   back->angle = 0.0f;
   back->alpha = 255;
+  if (state == DEMO_STATE_PLAY) return 1;
+  object->visible = 0;
+  return 0;
 }
 
 void DemoSceneLayoutObject(Sprite* object, int centerX, int centerY, int size, float angle) {

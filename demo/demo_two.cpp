@@ -27,29 +27,36 @@ static float DemoTwoMirrorY(float direction) {
   return static_cast<float>(atan2(-sin(d), cos(d)));
 }
 
+// Puts a coordinate that left the band back on the edge it crossed; 1 when it did.
+static int DemoTwoBounce(float* position, float low, float high) {
+  if (*position < low) {
+    *position = low;
+    return 1;
+  }
+  if (*position > high) {
+    *position = high;
+    return 1;
+  }
+  return 0;
+}
+
 CPenDemo2::CPenDemo2(Screen* screen)
     : screen(screen), running(1), state(0), backSprite(nullptr), objectSprite(nullptr),
       centerX(0), centerY(0), lastPenX(0), lastPenY(0), holding(0), speed(0.0f),
       direction(0.0f), posX(0.0f), posY(0.0f) {
-  SDL_Surface* picture = DemoSceneLoadPicture(screen, "demo2.png");
-  backSprite = ScreenGetSprite(screen, 0);
-  objectSprite = ScreenGetSprite(screen, 1);
-  DemoSceneAttach(backSprite, objectSprite, picture);
+  DemoSceneOpen(screen, "demo2.png", &backSprite, &objectSprite);
 }
 
 CPenDemo2::~CPenDemo2() { DemoSceneHide(backSprite, objectSprite); }
 
 int CPenDemo2::Update() {
-  if (state == DEMO_STATE_PLACE) {
+  if (state == DEMO_STATE_PLAY) {
+    Play();
+  } else if (DemoSceneAdvance(&state)) {
     centerX = DEMO_CENTER_X;
     centerY = DEMO_CENTER_Y;
     holding = 0;
     speed = 0.0f;
-    state = DEMO_STATE_PLAY;
-  } else if (state == DEMO_STATE_PLAY) {
-    Play();
-  } else {
-    state = DemoSceneStartStep(state);
   }
   return running;
 }
@@ -72,23 +79,9 @@ void CPenDemo2::Glide() {
   posX = static_cast<float>(static_cast<double>(posX) + cos(d) * s);
   posY = static_cast<float>(static_cast<double>(posY) + sin(d) * s);
   speed = static_cast<float>(s - GLIDE_SLOWDOWN);
-  if (posX < EDGE_LEFT) {
-    direction = DemoTwoMirrorX(direction);
-    posX = EDGE_LEFT;
-  }
-  if (posX > EDGE_RIGHT) {
-    direction = DemoTwoMirrorX(direction);
-    posX = EDGE_RIGHT;
-  }
+  if (DemoTwoBounce(&posX, EDGE_LEFT, EDGE_RIGHT)) direction = DemoTwoMirrorX(direction);
   // from the direction a side bounce may just have mirrored, so a corner bounces on both axes
-  if (posY < EDGE_TOP) {
-    direction = DemoTwoMirrorY(direction);
-    posY = EDGE_TOP;
-  }
-  if (posY > EDGE_BOTTOM) {
-    direction = DemoTwoMirrorY(direction);
-    posY = EDGE_BOTTOM;
-  }
+  if (DemoTwoBounce(&posY, EDGE_TOP, EDGE_BOTTOM)) direction = DemoTwoMirrorY(direction);
   centerX = static_cast<int>(posX);
   centerY = static_cast<int>(posY);
 }
@@ -121,10 +114,6 @@ void CPenDemo2::Drag() {
 }
 
 void CPenDemo2::Layout() {
-  DemoSceneLayoutBack(backSprite, state);
-  if (state != DEMO_STATE_PLAY) {
-    objectSprite->visible = 0;
-    return;
-  }
+  if (!DemoSceneLayoutViews(backSprite, objectSprite, state)) return;
   DemoSceneLayoutObject(objectSprite, centerX, centerY, DISC_SIZE, 0.0f);
 }

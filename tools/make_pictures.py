@@ -191,16 +191,18 @@ def disc_icon(canvas):
     draw_disc(canvas, 266, 38, 18)
 
 
-def play_grid(canvas, top, line, lighter):
-    canvas.rect(0, top, 320, 240, (10, 16, 36))
+def play_view(canvas, line, lighter, border=None):
+    canvas.rect(0, 0, 320, 240, (10, 16, 36))
     for x in range(0, 320, 20):
-        canvas.rect(x, top, 1, 240, line)
+        canvas.rect(x, 0, 1, 240, line)
     for y in range(0, 240, 20):
-        canvas.rect(0, top + y, 320, 1, line)
-    canvas.rect(159, top, 2, 240, lighter)
-    canvas.rect(0, top + 119, 320, 2, lighter)
-    status_panel(canvas, top)
-    text(canvas, 210, top + 228, "L OR R: OTHER", 1, (120, 150, 210), shadow=False)
+        canvas.rect(0, y, 320, 1, line)
+    canvas.rect(159, 0, 2, 240, lighter)
+    canvas.rect(0, 119, 320, 2, lighter)
+    if border:
+        canvas.frame(0, 0, 320, 240, 3, border)
+    status_panel(canvas, 0)
+    text(canvas, 210, 228, "L OR R: OTHER", 1, (120, 150, 210), shadow=False)
 
 
 def draw_square(canvas, left, top):
@@ -229,32 +231,33 @@ def draw_disc(canvas, cx, cy, radius):
             canvas.set(x, y, mix((255, 235, 235), (170, 16, 40), light * 1.6))
 
 
-def demo1():
-    canvas = Canvas(400, 480, KEY)
-    start = Canvas(320, 240, KEY)
-    start_view(start, "PEN DEMO 1", ["TAKE THE SQUARE,", "TURN IT AND PULL IT"],
-               (255, 170, 60), square_icon)
-    blit(canvas, start, 0, 0)
-    play = Canvas(320, 240, KEY)
-    play_grid(play, 0, (26, 40, 78), (44, 66, 120))
-    blit(canvas, play, 0, 240)
-    draw_square(canvas, 320, 0)
+def picture(width, start, play, draw_object):
+    """start and play draw the two 320 x 240 views; draw_object the object at (320, 0)."""
+    canvas = Canvas(width, 480, KEY)
+    for top, draw in ((0, start), (240, play)):
+        view = Canvas(320, 240, KEY)
+        draw(view)
+        blit(canvas, view, 0, top)
+    draw_object(canvas)
     return canvas
+
+
+def demo1():
+    return picture(
+        400,
+        lambda view: start_view(view, "PEN DEMO 1", ["TAKE THE SQUARE,", "TURN IT AND PULL IT"],
+                                (255, 170, 60), square_icon),
+        lambda view: play_view(view, (26, 40, 78), (44, 66, 120)),
+        lambda canvas: draw_square(canvas, 320, 0))
 
 
 def demo2():
-    canvas = Canvas(368, 480, KEY)
-    start = Canvas(320, 240, KEY)
-    start_view(start, "PEN DEMO 2", ["PICK UP THE DISC,", "DRAG IT AND LET GO"],
-               (255, 110, 130), disc_icon)
-    blit(canvas, start, 0, 0)
-    play = Canvas(320, 240, KEY)
-    play_grid(play, 0, (18, 52, 44), (30, 84, 70))
-    play.frame(0, 0, 320, 240, 3, (60, 170, 120))
-    status_panel(play, 0)
-    blit(canvas, play, 0, 240)
-    draw_disc(canvas, 320 + 24, 24, 24)
-    return canvas
+    return picture(
+        368,
+        lambda view: start_view(view, "PEN DEMO 2", ["PICK UP THE DISC,", "DRAG IT AND LET GO"],
+                                (255, 110, 130), disc_icon),
+        lambda view: play_view(view, (18, 52, 44), (30, 84, 70), border=(60, 170, 120)),
+        lambda canvas: draw_disc(canvas, 320 + 24, 24, 24))
 
 
 def blit(target, source, left, top):
