@@ -42,6 +42,36 @@ void StartPlay(Scene& scene, int x = 300, int y = 220) {
   Step(scene, UP, 0, 239);
 }
 
+// A scripted pen for long sessions: it comes down near the object, wanders and lifts,
+// the same way on every run. Positions stay on the screen.
+struct PenWalk {
+  int upOdds;    // 1 in upOdds steps lifts a pen that is down
+  int downOdds;  // 1 in downOdds steps puts a lifted pen down
+  int landing;   // lands up to this far from the object's centre in each axis
+  int stride;    // moves up to this far per step while down
+  unsigned seed;
+  int pen = 0;
+  int x = 160;
+  int y = 120;
+
+  int Next(int range);
+  void Advance(int centerX, int centerY);
+};
+
+// Runs a scene and its written-out model side by side through a walk of the pen; check
+// compares them after each step and stops the session at the first fatal failure.
+template <class Scene, class Model, class Check>
+void RunSession(Scene& scene, Model& model, PenWalk walk, int steps, Check check) {
+  for (int i = 0; i < steps; ++i) {
+    walk.Advance(model.centerX, model.centerY);
+    SCOPED_TRACE(testing::Message() << "step " << i);
+    model.Step(walk.pen, walk.x, walk.y);
+    Step(scene, walk.pen, walk.x, walk.y);
+    check(walk);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 inline uint32_t Bits(float value) {
   uint32_t bits;
   memcpy(&bits, &value, sizeof bits);

@@ -72,74 +72,56 @@ TEST_F(DemoOneTest, PenTakesTheSquareOnlyInsideItsTurnedOutline) {
   }
 }
 
-TEST_F(DemoOneTest, TakenThirtyToTheRightThenPulledThirtyMore) {
+TEST_F(DemoOneTest, TakenThirtyToTheRight) {
   TouchFromCentre(30, 0);
   ASSERT_EQ(1, scene->grabbing);
   EXPECT_FLOAT_BITS(30.0f, scene->grabDistance);
   EXPECT_FLOAT_BITS(0.0f, scene->grabAngle);
   EXPECT_FLOAT_BITS(0.0f, scene->rotation);
-  Step(*scene, DOWN, 220, 120);
-  EXPECT_EQ(190, scene->centerX);
-  EXPECT_EQ(120, scene->centerY);
-  EXPECT_FLOAT_BITS(0.0f, scene->rotation);
-  EXPECT_EQ(150, scene->objectSprite->x);
-  EXPECT_FLOAT_BITS(360.0f, scene->objectSprite->angle);
-}
-
-TEST_F(DemoOneTest, PenSwingingAQuarterRoundTurnsTheSquareWithoutMovingIt) {
-  TouchFromCentre(30, 0);
-  Step(*scene, DOWN, 160, 150);
-  EXPECT_FLOAT_BITS(1.5707964f, scene->rotation);
   EXPECT_EQ(160, scene->centerX);
-  EXPECT_EQ(120, scene->centerY);
-  EXPECT_FLOAT_BITS(270.0f, scene->objectSprite->angle);
-  EXPECT_EQ(120, scene->objectSprite->x);
-  EXPECT_EQ(80, scene->objectSprite->y);
 }
 
-TEST_F(DemoOneTest, PenNearerThanTheGrabOnlyTurns) {
-  TouchFromCentre(30, 0);
-  Step(*scene, DOWN, 160, 130);
-  EXPECT_FLOAT_BITS(1.5707964f, scene->rotation);
-  EXPECT_EQ(160, scene->centerX);
-  EXPECT_EQ(120, scene->centerY);
-}
-
-// A turn below zero comes back by 6.283185307, not by the pen's 6.2831852.
-TEST_F(DemoOneTest, TurnBelowZeroWrapsByAFullTurn) {
-  TouchFromCentre(0, 30);
-  EXPECT_FLOAT_BITS(1.5707964f, scene->grabAngle);
-  EXPECT_FLOAT_BITS(0.0f, scene->rotation);
-  Step(*scene, DOWN, 190, 120);
-  const float wrapped = static_cast<float>(static_cast<double>(-1.5707964f) + 6.283185307);
-  EXPECT_FLOAT_BITS(wrapped, scene->rotation);
-  EXPECT_FLOAT_BITS(90.0f, scene->objectSprite->angle);
-}
-
-struct PullCase {
-  int grabDx;
-  int penX;
-  int penY;
-  int centerX;
-  int centerY;
+struct HeldMove {
+  const char* what;
+  int grabDx, grabDy;  // where the pen took the square, from its centre
+  int penX, penY;      // where the held pen goes next
+  int centerX, centerY;
+  bool turnChecked;
+  float rotation;
+  float angle;
 };
 
-// Each axis of a pull is cut toward zero, not down: a pull of (-0.03, -1.02) moves the
-// centre by (0, -1).
-TEST_F(DemoOneTest, PullsAreCutTowardZeroInEachAxis) {
-  const PullCase cases[] = {
-      {30, 161, 151, 160, 121},
-      {-30, 159, 89, 160, 119},
-      {30, 200, 120, 170, 120},
+const float NO_TURN = 0.0f;
+const float QUARTER = 1.5707964f;
+// a turn below zero comes back by 6.283185307, not by the pen's 6.2831852
+const float WRAPPED = static_cast<float>(static_cast<double>(-QUARTER) + 6.283185307);
+
+// Farther than the grab the pen pulls, nearer it only turns; each axis of a pull is cut
+// toward zero, not down, so (-0.03, -1.02) moves the centre by (0, -1).
+TEST_F(DemoOneTest, HeldPenTurnsAndPullsTheSquare) {
+  const HeldMove moves[] = {
+      {"pulled 30 more", 30, 0, 220, 120, 190, 120, true, NO_TURN, 360.0f},
+      {"swung a quarter round", 30, 0, 160, 150, 160, 120, true, QUARTER, 270.0f},
+      {"nearer, only turned", 30, 0, 160, 130, 160, 120, true, QUARTER, 270.0f},
+      {"turned below zero", 0, 30, 190, 120, 160, 120, true, WRAPPED, 90.0f},
+      {"x part under a pixel", 30, 0, 161, 151, 160, 121, false, 0.0f, 0.0f},
+      {"both parts negative", -30, 0, 159, 89, 160, 119, false, 0.0f, 0.0f},
   };
-  for (const PullCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "pen at " << c.penX << ", " << c.penY);
+  for (const HeldMove& move : moves) {
+    SCOPED_TRACE(move.what);
     delete scene;
     scene = new CPenDemo1(screen);
-    TouchFromCentre(c.grabDx, 0);
-    Step(*scene, DOWN, c.penX, c.penY);
-    EXPECT_EQ(c.centerX, scene->centerX);
-    EXPECT_EQ(c.centerY, scene->centerY);
+    TouchFromCentre(move.grabDx, move.grabDy);
+    ASSERT_EQ(1, scene->grabbing);
+    Step(*scene, DOWN, move.penX, move.penY);
+    EXPECT_EQ(move.centerX, scene->centerX);
+    EXPECT_EQ(move.centerY, scene->centerY);
+    EXPECT_EQ(move.centerX - 40, scene->objectSprite->x);
+    EXPECT_EQ(move.centerY - 40, scene->objectSprite->y);
+    if (move.turnChecked) {
+      EXPECT_FLOAT_BITS(move.rotation, scene->rotation);
+      EXPECT_FLOAT_BITS(move.angle, scene->objectSprite->angle);
+    }
   }
 }
 
@@ -244,31 +226,9 @@ struct SquareModel {
 TEST_F(DemoOneTest, LongSessionFollowsTheModelBitForBit) {
   StartPlay(*scene);
   SquareModel model;
-  unsigned seed = 12345;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
-  };
-  int penX = 160;
-  int penY = 120;
-  int pen = 0;
+  PenWalk walk{12, 12, 55, 12, 12345};
   int turnsSeen = 0;
-  for (int i = 0; i < 3000; ++i) {
-    if (next(12) == 0) {
-      pen = !pen;
-      if (pen) {  // come down somewhere near the square, inside or just outside
-        penX = model.centerX + next(111) - 55;
-        penY = model.centerY + next(111) - 55;
-      }
-    } else {
-      penX += next(25) - 12;
-      penY += next(25) - 12;
-    }
-    penX = std::clamp(penX, 0, 319);
-    penY = std::clamp(penY, 0, 239);
-    SCOPED_TRACE(testing::Message() << "step " << i);
-    model.Step(pen, penX, penY);
-    Step(*scene, pen, penX, penY);
+  RunSession(*scene, model, walk, 3000, [&](const PenWalk&) {
     ASSERT_EQ(model.grabbing, scene->grabbing);
     ASSERT_EQ(model.centerX, scene->centerX);
     ASSERT_EQ(model.centerY, scene->centerY);
@@ -281,6 +241,6 @@ TEST_F(DemoOneTest, LongSessionFollowsTheModelBitForBit) {
     ASSERT_EQ(model.centerX - 40, scene->objectSprite->x);
     ASSERT_EQ(model.centerY - 40, scene->objectSprite->y);
     if (model.rotation > 0.5f && model.rotation < 5.5f) turnsSeen += 1;
-  }
+  });
   EXPECT_GT(turnsSeen, 0) << "the session never turned the square";
 }

@@ -123,6 +123,7 @@ struct StartStep {
 TYPED_TEST(SceneTest, StartViewWaitsForThePenThenPlayBegins) {
   const StartStep steps[] = {{UP, 1}, {UP, 2}, {UP, 2}, {UP, 2}, {UP, 2},
                              {DOWN, 3}, {UP, 4}, {UP, 5}};
+  this->Object()->visible = 1;  // Layout hides the object, whoever showed it
   TypeParam scene(this->screen);
   for (const StartStep& step : steps) {
     if (step.pen == DOWN) {

@@ -313,30 +313,8 @@ struct DiscModel {
 TEST_F(DemoTwoTest, LongSessionFollowsTheModelBitForBit) {
   StartPlay(*scene);
   DiscModel model;
-  unsigned seed = 777;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
-  };
-  int penX = 160;
-  int penY = 120;
-  int pen = 0;
-  for (int i = 0; i < 4000; ++i) {
-    if (next(pen ? 6 : 40) == 0) {
-      pen = !pen;
-      if (pen) {  // come down on the disc, mostly
-        penX = model.centerX + next(61) - 30;
-        penY = model.centerY + next(61) - 30;
-      }
-    } else if (pen) {
-      penX += next(41) - 20;
-      penY += next(41) - 20;
-    }
-    penX = std::clamp(penX, 0, 319);
-    penY = std::clamp(penY, 0, 239);
-    SCOPED_TRACE(testing::Message() << "step " << i);
-    model.Step(pen, penX, penY);
-    Step(*scene, pen, penX, penY);
+  PenWalk walk{6, 40, 30, 20, 777};
+  RunSession(*scene, model, walk, 4000, [&](const PenWalk& pen) {
     ASSERT_EQ(model.holding, scene->holding);
     ASSERT_EQ(model.centerX, scene->centerX);
     ASSERT_EQ(model.centerY, scene->centerY);
@@ -346,10 +324,10 @@ TEST_F(DemoTwoTest, LongSessionFollowsTheModelBitForBit) {
       ASSERT_EQ(Bits(model.posX), Bits(scene->posX));
       ASSERT_EQ(Bits(model.posY), Bits(scene->posY));
     }
-    if (pen) {
+    if (pen.pen) {
       ASSERT_EQ(model.lastPenX, scene->lastPenX);
       ASSERT_EQ(model.lastPenY, scene->lastPenY);
     }
-  }
+  });
   EXPECT_EQ(15, model.edgesHit) << "the session missed an edge";
 }

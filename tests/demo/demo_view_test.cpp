@@ -3,6 +3,7 @@
 #include <SDL/SDL_image.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "demo/demo_one.h"
@@ -19,13 +20,29 @@ struct Frame {
 
 void CaptureFrame(Screen* screen, void* context) {
   Frame* frame = static_cast<Frame*>(context);
-  frame->pixels.assign(320 * 240, 0);
+  frame->pixels.clear();
   for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) frame->pixels[static_cast<size_t>(y * 320 + x)] = PixelAt(screen->display, x, y);
+    for (int x = 0; x < 320; ++x) frame->pixels.push_back(PixelAt(screen->display, x, y));
   }
 }
 
 uint32_t WhiteEverywhere(int, int) { return 0xFFFFFF; }
+
+// Pixels of the frame that differ from expected(x, y); a negative expectation skips the pixel.
+int PixelsOff(const Frame& frame, const std::function<int(int, int)>& expected) {
+  int off = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      int want = expected(x, y);
+      if (want >= 0 && frame.At(x, y) != want) off += 1;
+    }
+  }
+  return off;
+}
+
+bool Inside(const SDL_Rect& box, int x, int y) {
+  return x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+}
 
 }  // namespace
 
@@ -48,17 +65,7 @@ class DemoViewTest : public DemoTest {
     SDL_FreeSurface(loaded);
     ASSERT_NE(nullptr, picture);
   }
-  // Expects the frame to show the region at (srcX, srcY), skipping a box if given.
-  void ExpectRegion(int srcX, int srcY, const SDL_Rect& skip = {0, 0, 0, 0}) {
-    int wrong = 0;
-    for (int y = 0; y < 240; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        bool skipped = x >= skip.x && x < skip.x + skip.w && y >= skip.y && y < skip.y + skip.h;
-        if (!skipped && frame.At(x, y) != PixelAt(picture, srcX + x, srcY + y)) wrong += 1;
-      }
-    }
-    EXPECT_EQ(0, wrong) << "pixels off the region at " << srcX << ", " << srcY;
-  }
+  int Source(int x, int y) const { return PixelAt(picture, x, y); }
   Frame frame;
   SDL_Surface* picture = nullptr;
 };
@@ -68,11 +75,14 @@ TEST_F(DemoViewTest, DemoOneShowsItsStartViewThenThePlayBackground) {
   CPenDemo1 scene(screen);
   Step(scene, UP, 0, 239);
   ScreenPresent(screen);
-  ExpectRegion(0, 0);
+  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) { return Source(x, y); }));
   StartPlay(scene, 40, 200);
   ScreenPresent(screen);
   // the square itself goes through the turning path; around it the background shows
-  ExpectRegion(0, 240, {118, 78, 84, 84});
+  const SDL_Rect square = {118, 78, 84, 84};
+  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) {
+              return Inside(square, x, y) ? -1 : Source(x, 240 + y);
+            }));
   EXPECT_EQ(1, scene.objectSprite->visible);
   EXPECT_EQ(picture->w, scene.objectSprite->image->w);
 }
@@ -82,21 +92,15 @@ TEST_F(DemoViewTest, DemoTwoShowsItsStartViewThenTheDiscInTheMiddle) {
   CPenDemo2 scene(screen);
   Step(scene, UP, 0, 239);
   ScreenPresent(screen);
-  ExpectRegion(0, 0);
+  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) { return Source(x, y); }));
   StartPlay(scene, 40, 200);
   ScreenPresent(screen);
   const SDL_Rect disc = {136, 96, 48, 48};
-  ExpectRegion(0, 240, disc);
-  const uint16_t key = Rgb565(128, 128, 128);
-  int wrong = 0;
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 48; ++x) {
-      uint16_t own = PixelAt(picture, 320 + x, y);
-      uint16_t shown = own != key ? own : PixelAt(picture, disc.x + x, 240 + disc.y + y);
-      if (frame.At(disc.x + x, disc.y + y) != shown) wrong += 1;
-    }
-  }
-  EXPECT_EQ(0, wrong) << "pixels off the disc over its background";
+  const int key = Rgb565(128, 128, 128);
+  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) {
+              int own = Inside(disc, x, y) ? Source(320 + x - disc.x, y - disc.y) : key;
+              return own != key ? own : Source(x, 240 + y);
+            }));
 }
 
 // Without its picture a scene leaves the frame black; the status text still shows.
@@ -107,14 +111,7 @@ static void RunWithoutPicture(Screen* screen, const Frame& frame) {
   Step(scene, DOWN, 160, 120);
   TextPrint("A");
   ScreenPresent(screen);
-  int wrong = 0;
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      uint16_t expected = x < 8 && y < 8 ? 0xFFFF : 0;
-      if (frame.At(x, y) != expected) wrong += 1;
-    }
-  }
-  EXPECT_EQ(0, wrong);
+  EXPECT_EQ(0, PixelsOff(frame, [](int x, int y) { return x < 8 && y < 8 ? 0xFFFF : 0; }));
 }
 
 TEST_F(DemoViewTest, MissingPicturesDrawNothingButTheStatusText) {
