@@ -23,4 +23,9 @@ class CPenDemo1 {
   float grabAngle;     // while held: the touched point's direction in the square's frame
   float grabDistance;  // while held: the touched point's distance from the centre
   int grabbing;
+
+ private:
+  void Play();         // the step in state 5: let go, take, turn and pull
+  void TakeIfTouched(int penX, int penY);  // takes the square when the pen is inside it
+  void TurnAndPull(int penX, int penY);    // follows the held pen
 };
