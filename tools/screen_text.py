@@ -92,6 +92,11 @@ def lines_of(image, font_path, count=20):
     lines = []
     for row in range(min(count, height // CELL)):
         text = "".join(masks.get(cell_mask(col, row), "?") for col in range(width // CELL))
+        # Status lines have no double blanks; past one, or past an unknown cell, the
+        # picture under the column shows.
+        for end in ("?", "  "):
+            if end in text:
+                text = text[:text.index(end)]
         lines.append(text.rstrip())
     while lines and not lines[-1]:
         lines.pop()

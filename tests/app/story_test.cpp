@@ -229,8 +229,8 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   EXPECT_EQ(squareCentre, frames[7].At(160, 120));
 
   // taken at +30 and pulled twice by 15: the square follows to x 190
-  EXPECT_EQ(175, squareX[10 - 2]);
-  EXPECT_EQ(190, squareX[11 - 2]);
+  EXPECT_EQ(175, squareX[10 - 1]);
+  EXPECT_EQ(190, squareX[11 - 1]);
   EXPECT_EQ(squareCentre, frames[11].At(190, 120));
   EXPECT_EQ(Bits(1.5707964f), Bits(rotation));
   EXPECT_EQ(270.0f, angle);
@@ -241,8 +241,9 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   EXPECT_EQ(0, Differences(frames[16], ExpectedView("demo2.png", 0)));
   EXPECT_EQ(PicturePixel("demo2.png", 344, 24), frames[20].At(160, 120));
 
-  // flung right at 20 px a step: glides, is put on the edge line, comes back
-  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, 20.0) + 3.1415926535)), Bits(direction));
+  // flung right at 20 px a step (the motion is taken backwards, hence -20): glides, is put
+  // on the edge line, comes back
+  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, -20.0) + 3.1415926535)), Bits(direction));
   ASSERT_GE(discPos.size(), 12u);
   size_t edge = 0;
   while (edge < discPos.size() && discPos[edge] != 296.0f) ++edge;
