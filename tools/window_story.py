@@ -196,6 +196,24 @@ def quit_with(run_dir, shot_dir, display, key):
         raise StoryFailed(f"{key} ended the program with status {status}")
 
 
+def start_xvfb():
+    """A private X server on the first free display; waits until it takes clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        display = ":" + numbers.readline().strip()
+    env = dict(os.environ, DISPLAY=display)
+    for _ in range(200):
+        if subprocess.run(["xdotool", "getmouselocation"], env=env,
+                          capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    return xvfb, display
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -204,11 +222,12 @@ def main(argv):
     docs = os.path.abspath(argv[argv.index("--docs") + 1]) if "--docs" in argv else None
     data = run_dir
     os.makedirs(shot_dir, exist_ok=True)
-    display = ":%d" % (90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    missing = [tool for tool in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(tool)]
+    if missing:
+        print("window story skipped: missing " + ", ".join(missing))
+        return 77
+    xvfb, display = start_xvfb()
     try:
-        time.sleep(1.0)
         story(Program(run_dir, shot_dir, display), data, docs)
         quit_with(run_dir, shot_dir, display, "Escape")
         quit_with(run_dir, shot_dir, display, "q")
