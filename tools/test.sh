@@ -16,3 +16,8 @@ if [[ "${CI:-}" == "true" ]]; then
   (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
 fi
+
+# CI also builds every test for the handheld and runs it under qemu-arm.
+if [[ "${CI:-}" == "true" ]]; then
+  tools/handheld.sh test
+fi
