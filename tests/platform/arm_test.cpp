@@ -5,8 +5,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "input/input.h"
 #include "platform/touch_device.h"
@@ -30,8 +34,8 @@ class TouchSampleRead : public SdlTest {};
 // calls from a file standing in for the character device.
 TEST_F(TouchSampleRead, DecodesLittleEndianSamples) {
   const unsigned char bytes[32] = {
-      0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-      0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+      0xEE, 0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   WriteFile("wm97xx", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
   int fd = TouchDeviceOpen("wm97xx", O_RDONLY | O_NOCTTY);
   ASSERT_NE(-1, fd);
@@ -72,8 +76,8 @@ TEST_F(HighBytes, KeepTheirValueAndCell) {
   for (int i = 0; i < 5; ++i) {
     int c = line[i];
     uint32_t rgb = CellColour(8 * (c % 16), 8 * (c / 16));
-    EXPECT_EQ(Rgb565(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF), PixelAt(screen->display, 8 * i + 4, 4))
-        << "byte " << c;
+    uint16_t cell = Rgb565(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    EXPECT_EQ(cell, PixelAt(screen->display, 8 * i + 4, 4)) << "byte " << c;
   }
   ScreenDestroy(screen);
 }
@@ -82,6 +86,9 @@ TEST_F(HighBytes, KeepTheirValueAndCell) {
 // Each float operation rounds on its own (no fused multiply-add); sin, cos and atan2 run in
 // double and their results are rounded to float. Inputs pass through a volatile so that the
 // compiler cannot fold the library calls at build time with its own, exact, arithmetic.
+// On processors with fused multiply-add, x86-64's libm runs variants of sin, cos and atan2
+// whose double results differ from armel's in the last bit for about one input in a
+// thousand; the rounding to float hides that, so the same literals hold on both.
 
 static float Runtime(float value) {
   volatile float kept = value;
@@ -136,7 +143,8 @@ static bool SquareGrab(Square* square, int px, int py, float* lx, float* ly) {
   *ly = static_cast<float>(static_cast<double>(dx) * s + static_cast<double>(dy) * c);
   if (!(*lx < 40.0f && *lx > -40.0f && *ly < 40.0f && *ly > -40.0f)) return false;
   square->grabDistance = sqrtf(dx * dx + dy * dy);
-  square->grabAngle = WrapTurn(static_cast<float>(atan2(static_cast<double>(*ly), static_cast<double>(*lx))));
+  double angle = atan2(static_cast<double>(*ly), static_cast<double>(*lx));
+  square->grabAngle = WrapTurn(static_cast<float>(angle));
   return true;
 }
 
@@ -266,6 +274,19 @@ static float DiscMirrorY(float direction) {
   return static_cast<float>(atan2(-sin(d), cos(d)));
 }
 
+// At an edge line the motion is mirrored and the centre put back on the line.
+static void DiscBounce(float* position, float low, float high, float* direction,
+                       float (*mirror)(float)) {
+  if (*position < low) {
+    *direction = mirror(*direction);
+    *position = low;
+  }
+  if (*position > high) {
+    *direction = mirror(*direction);
+    *position = high;
+  }
+}
+
 // One glide step with the pen up; false once the disc rests.
 static bool DiscGlide(Disc* disc) {
   double s = disc->speed;
@@ -274,22 +295,8 @@ static bool DiscGlide(Disc* disc) {
   disc->posX = static_cast<float>(static_cast<double>(disc->posX) + cos(d) * s);
   disc->posY = static_cast<float>(static_cast<double>(disc->posY) + sin(d) * s);
   disc->speed = static_cast<float>(s - 0.1);
-  if (disc->posX < 24.0f) {
-    disc->direction = DiscMirrorX(disc->direction);
-    disc->posX = 24.0f;
-  }
-  if (disc->posX > 296.0f) {
-    disc->direction = DiscMirrorX(disc->direction);
-    disc->posX = 296.0f;
-  }
-  if (disc->posY < 24.0f) {
-    disc->direction = DiscMirrorY(disc->direction);
-    disc->posY = 24.0f;
-  }
-  if (disc->posY > 216.0f) {
-    disc->direction = DiscMirrorY(disc->direction);
-    disc->posY = 216.0f;
-  }
+  DiscBounce(&disc->posX, 24.0f, 296.0f, &disc->direction, DiscMirrorX);
+  DiscBounce(&disc->posY, 24.0f, 216.0f, &disc->direction, DiscMirrorY);
   return true;
 }
 
