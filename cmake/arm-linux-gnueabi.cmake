@@ -15,6 +15,9 @@ if(NOT TAPWISE_ARMEL_ROOT)
   set(TAPWISE_ARMEL_ROOT /opt/tapwise-armel)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAPWISE_ARMEL_ROOT)
+if(NOT EXISTS ${TAPWISE_ARMEL_ROOT}/.packages)
+  message(FATAL_ERROR "No armel libraries in ${TAPWISE_ARMEL_ROOT}: run tools/setup.sh arm")
+endif()
 set(armel_libs ${TAPWISE_ARMEL_ROOT}/usr/lib/arm-linux-gnueabi)
 
 # The armel libraries are searched in their folder only, programs on the host.
