@@ -55,6 +55,13 @@ class Program:
     def xdo(self, *args):
         run("xdotool", *args, env=self.env)
 
+    def tap(self, key):
+        # held for a few frames as a finger would: a press and release within one frame
+        # is no new press to the pad
+        self.xdo("keydown", key)
+        time.sleep(0.12)
+        self.xdo("keyup", key)
+
     def pen(self, x, y):
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
 
@@ -149,11 +156,13 @@ def story(program, data, docs):
         shutil.copy(turned, os.path.join(docs, "demo1-play.png"))
 
     # R switches to demo two
-    program.xdo("key", "r")
+    program.tap("r")
     start_two = picture_rgb(demo2, 300, 200)
     program.wait_for("demo two's start view", lambda l, p: close(p(300, 200), start_two))
     program.pen(100, 100)
-    program.xdo("click", "1")
+    program.xdo("mousedown", "1")
+    time.sleep(0.12)
+    program.xdo("mouseup", "1")
     disc = picture_rgb(demo2, 344, 24)
     program.wait_for("the disc in the middle", lambda l, p: close(p(160, 120), disc))
 
@@ -175,7 +184,7 @@ def story(program, data, docs):
 
     # volume: up, up, down
     for key, volume in (("plus", 112), ("plus", 128), ("minus", 112)):
-        program.xdo("key", key)
+        program.tap(key)
         program.wait_for(f"VOLUME : {volume}", lambda l, p, v=volume: l[0] == f"VOLUME : {v}")
 
     # START with SELECT ends the program
@@ -190,7 +199,7 @@ def story(program, data, docs):
 def quit_with(run_dir, shot_dir, display, key):
     program = Program(run_dir, shot_dir, display)
     program.wait_for("the status column", lambda l, p: l[0] == "VOLUME : 96")
-    program.xdo("key", key)
+    program.tap(key)
     status = program.end()
     if status != 0:
         raise StoryFailed(f"{key} ended the program with status {status}")
