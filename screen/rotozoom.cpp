@@ -248,13 +248,13 @@ static RotoZoomWide RotoZoomWideFor(const RotoZoomPlan& plan, int stride) {
 
 static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& wide, __m128i x,
                                     __m128i y, Uint16* out) {
-  alignas(16) uint32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                  _mm_add_epi32(_mm_madd_epi16(y, wide.rowWeight), _mm_srli_epi32(x, 16)));
-  out[0] = corner[index[0]];
-  out[1] = corner[index[1]];
-  out[2] = corner[index[2]];
-  out[3] = corner[index[3]];
+  __m128i index = _mm_add_epi32(_mm_madd_epi16(y, wide.rowWeight), _mm_srli_epi32(x, 16));
+  uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+  uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+  out[0] = corner[static_cast<uint32_t>(low)];
+  out[1] = corner[low >> 32];
+  out[2] = corner[static_cast<uint32_t>(high)];
+  out[3] = corner[high >> 32];
 }
 
 static inline void RotoZoomCopyEight(const Uint16* corner, const RotoZoomWide& wide, __m128i x,
