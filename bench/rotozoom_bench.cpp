@@ -166,7 +166,7 @@ void PrintRatios(RatioReporter& reporter) {
               path / DEGREES, gfx / DEGREES, limit / DEGREES);
   double faster = gfx / path;
   double perPixel = path / limit;  // both handle side x side temporary pixels per degree
-  std::printf("turning path vs SDL_gfx rotozoomSurface: %.1f times faster (target: at least 10) %s\n",
+  std::printf("turning path vs SDL_gfx rotozoomSurface: %.2f times faster (target: at least 10) %s\n",
               faster, faster >= 10.0 ? "met" : "MISSED");
   std::printf("turning path / limit reference per temporary pixel: %.2f (target: at most 2.0) %s\n",
               perPixel, perPixel <= 2.0 ? "met" : "MISSED");
