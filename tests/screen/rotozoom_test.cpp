@@ -348,6 +348,22 @@ TEST_F(RotoZoomTest, PixelsAreMaskedToTheColourBits) {
   }
 }
 
+// More than 32767 picture rows at a small scale, a quarter turn: each target row runs down
+// the picture's height, beyond what the eight-at-a-time copy can index.
+TEST_F(RotoZoomTest, TallPictureAtSmallScale) {
+  sprite.image = Keep(MakePicture(300, 33000, false));
+  ASSERT_NE(nullptr, sprite.image);
+  sprite.width = 300;
+  sprite.height = 33000;
+  sprite.scaleX = 0.01f;
+  sprite.scaleY = 0.01f;
+  sprite.angle = 90.0f;
+  sprite.x = 10 - 150;
+  sprite.y = 120 - 16500;
+  ExpectLikeReference();
+  EXPECT_GT(ChangedPixels(), 100);
+}
+
 TEST_F(RotoZoomTest, DrawnFromTheFramePresentation) {
   Show(33, 21, true);
   sprite.angle = 30.0f;
