@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, only when missing.
-# Usage: tools/setup.sh [base|run|extra]...   (base is always included)
+# Usage: tools/setup.sh [base|run|extra|arm]...   (base is always included)
 set -euo pipefail
 
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
       libgtest-dev python3)
 run=(xvfb xdotool x11-apps imagemagick)
 extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
+arm=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user)
 
 wanted=("${base[@]}")
 for group in "$@"; do
@@ -14,6 +15,7 @@ for group in "$@"; do
     base) ;;
     run) wanted+=("${run[@]}") ;;
     extra) wanted+=("${extra[@]}") ;;
+    arm) wanted+=("${arm[@]}"); "$(dirname "$0")/armel-root.sh" ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless. In CI the tests run a second time in a build with
-# the address and undefined-behaviour sanitizers.
+# Builds and runs every test headless. In CI the tests also run in a build with the address
+# and undefined-behaviour sanitizers, every fuzz target runs briefly, and the tests are
+# built for the handheld and run under qemu-arm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=()
-[[ "${CI:-}" == "true" ]] && groups+=(run extra)
+[[ "${CI:-}" == "true" ]] && groups+=(run extra arm)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
@@ -15,9 +16,6 @@ if [[ "${CI:-}" == "true" ]]; then
   tools/build.sh build-asan -DTAPWISE_SANITIZE=address,undefined
   (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
-fi
-
-# CI: a short run of every libFuzzer target after the sanitizer build.
-if [[ "${CI:-}" == "true" ]]; then
   tools/fuzz.sh 10
+  tools/handheld.sh test
 fi

@@ -55,6 +55,13 @@ class Program:
     def xdo(self, *args):
         run("xdotool", *args, env=self.env)
 
+    def tap(self, key):
+        # held for a few frames as a finger would: a press and release within one frame
+        # is no new press to the pad
+        self.xdo("keydown", key)
+        time.sleep(0.12)
+        self.xdo("keyup", key)
+
     def pen(self, x, y):
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
 
@@ -149,11 +156,13 @@ def story(program, data, docs):
         shutil.copy(turned, os.path.join(docs, "demo1-play.png"))
 
     # R switches to demo two
-    program.xdo("key", "r")
+    program.tap("r")
     start_two = picture_rgb(demo2, 300, 200)
     program.wait_for("demo two's start view", lambda l, p: close(p(300, 200), start_two))
     program.pen(100, 100)
-    program.xdo("click", "1")
+    program.xdo("mousedown", "1")
+    time.sleep(0.12)
+    program.xdo("mouseup", "1")
     disc = picture_rgb(demo2, 344, 24)
     program.wait_for("the disc in the middle", lambda l, p: close(p(160, 120), disc))
 
@@ -175,7 +184,7 @@ def story(program, data, docs):
 
     # volume: up, up, down
     for key, volume in (("plus", 112), ("plus", 128), ("minus", 112)):
-        program.xdo("key", key)
+        program.tap(key)
         program.wait_for(f"VOLUME : {volume}", lambda l, p, v=volume: l[0] == f"VOLUME : {v}")
 
     # START with SELECT ends the program
@@ -190,10 +199,28 @@ def story(program, data, docs):
 def quit_with(run_dir, shot_dir, display, key):
     program = Program(run_dir, shot_dir, display)
     program.wait_for("the status column", lambda l, p: l[0] == "VOLUME : 96")
-    program.xdo("key", key)
+    program.tap(key)
     status = program.end()
     if status != 0:
         raise StoryFailed(f"{key} ended the program with status {status}")
+
+
+def start_xvfb():
+    """A private X server on the first free display; waits until it takes clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        display = ":" + numbers.readline().strip()
+    env = dict(os.environ, DISPLAY=display)
+    for _ in range(200):
+        if subprocess.run(["xdotool", "getmouselocation"], env=env,
+                          capture_output=True).returncode == 0:
+            break
+        time.sleep(0.05)
+    return xvfb, display
 
 
 def main(argv):
@@ -204,11 +231,12 @@ def main(argv):
     docs = os.path.abspath(argv[argv.index("--docs") + 1]) if "--docs" in argv else None
     data = run_dir
     os.makedirs(shot_dir, exist_ok=True)
-    display = ":%d" % (90 + os.getpid() % 100)
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    missing = [tool for tool in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(tool)]
+    if missing:
+        print("window story skipped: missing " + ", ".join(missing))
+        return 77
+    xvfb, display = start_xvfb()
     try:
-        time.sleep(1.0)
         story(Program(run_dir, shot_dir, display), data, docs)
         quit_with(run_dir, shot_dir, display, "Escape")
         quit_with(run_dir, shot_dir, display, "q")

@@ -1,12 +1,15 @@
 #include "demo/sequencer.h"
 
+#include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <new>
 #include <string>
 #include <vector>
 
+#include "demo/demo_one.h"
 #include "input/input.h"
+#include "sound/sound.h"
 #include "platform/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
@@ -209,6 +212,33 @@ TEST_F(SequencerTest, FailedDemoCreationLeavesTheStateAsItWas) {
   EXPECT_EQ(nullptr, sequencer->demoOne);
   Step();
   EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+}
+
+TEST_F(SequencerTest, VolumeReachesTheMixer) {
+  WriteFile("sounddat.lst", "");
+  SoundInit();
+  Press(BUTTON_VOLUP);
+  EXPECT_EQ(112, Mix_Volume(0, -1));
+  EXPECT_EQ(112, Mix_VolumeMusic(-1));
+  Press(BUTTON_VOLDOWN);
+  Press(BUTTON_VOLDOWN);
+  EXPECT_EQ(80, Mix_Volume(7, -1));
+  EXPECT_EQ(80, Mix_VolumeMusic(-1));
+  SoundQuit();
+}
+
+TEST_F(SequencerTest, DestroyDeletesTheRunningDemoAndHidesItsSprites) {
+  CopyDataFile("demo1.png");
+  TouchScriptAppend({0, 200, 200});
+  Step();
+  Step();
+  Step();
+  ASSERT_NE(nullptr, sequencer->demoOne);
+  EXPECT_EQ(1, ScreenGetSprite(screen, 0)->visible);
+  DemoSequencerDestroy(sequencer);
+  sequencer = nullptr;
+  EXPECT_EQ(0, ScreenGetSprite(screen, 0)->visible);
+  EXPECT_EQ(0, ScreenGetSprite(screen, 1)->visible);
 }
 
 TEST(SequencerNullTest, NullSequencerIsHarmless) {
