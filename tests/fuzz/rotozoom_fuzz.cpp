@@ -21,7 +21,7 @@ namespace {
 
 // Targets between this side and the largest one SDL can create take the same code as
 // smaller ones, only far longer; inputs that could reach them are left out.
-const double SIDE_LIMIT = 512.0;
+const double SIDE_LIMIT = 400.0;
 const double SDL_SIDE_LIMIT = 16384.0;
 
 struct PictureFormat {
@@ -101,11 +101,15 @@ static SDL_Surface* MakePicture(const Header& header, const uint8_t* pixels, siz
   return picture;
 }
 
-// Half the largest side the sprite's size and scales allow, in double, plus a pixel of slack.
+// Half the largest side the sprite's size and scales allow, in double, plus a pixel of
+// slack. Sizes keep their sign, as in the path, where a negative one gives no width.
 static double HalfSideBound(const Sprite& sprite) {
-  double wide = std::fabs(static_cast<double>(sprite.scaleX)) * 1448.0 * std::fabs(static_cast<double>(sprite.width));
-  double high = std::fabs(static_cast<double>(sprite.scaleY)) * 1448.0 * std::fabs(static_cast<double>(sprite.height));
-  return (wide > high ? wide : high) / 1024.0 / 2.0 + 1.0;
+  double scaleX = sprite.scaleX > 0.0f ? static_cast<double>(sprite.scaleX) : 0.0;
+  double scaleY = sprite.scaleY > 0.0f ? static_cast<double>(sprite.scaleY) : 0.0;
+  double wide = scaleX * 1448.0 * sprite.width;
+  double high = scaleY * 1448.0 * sprite.height;
+  double side = wide > high ? wide : high;
+  return (side > 0.0 ? side : 0.0) / 1024.0 / 2.0 + 1.0;
 }
 
 // The values an opaque draw of a picture in the display's format may put on the display.
