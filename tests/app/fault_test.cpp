@@ -17,15 +17,13 @@
 #include "platform/touch_script.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "tests/support/program_test.h"
 #include "tests/support/session.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 
 namespace {
 
-const char* const DATA_FILES[] = {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst",
-                                  "tap.wav",   "pick.wav",  "fling.wav", "bounce.wav",
-                                  "loop.wav"};
 const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eighth line
 
 enum Damage { MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL };
@@ -139,12 +137,6 @@ void LookAtFrame(Screen* screen, void* context) {
   looks->push_back(look);
 }
 
-struct Clock {
-  unsigned now = 5000;
-} fakeClock;
-unsigned FakeTicks() { return fakeClock.now; }
-void FakeDelay(unsigned milliseconds) { fakeClock.now += milliseconds; }
-
 // Demo one: its start view at 3, play from 7, the square taken and turned at 8 and 9;
 // R at 11; demo two: its start view at 13, play from 17, the disc flung at 18 to 20;
 // volume up at 23; START with SELECT at 25.
@@ -172,22 +164,7 @@ std::vector<SessionStep> Script() {
   return steps;
 }
 
-class FaultTest : public SdlTest, public testing::WithParamInterface<FaultCase> {
- protected:
-  void SetUp() override {
-    SdlTest::SetUp();
-    for (const char* file : DATA_FILES) CopyDataFile(file);
-    fakeClock = Clock();
-    static const AppClock clock = {FakeTicks, FakeDelay};
-    AppSetClock(&clock);
-    TouchScriptReset();
-  }
-  void TearDown() override {
-    ScreenSetPresentHook(nullptr, nullptr);
-    AppSetClock(nullptr);
-    SdlTest::TearDown();
-  }
-};
+class FaultTest : public ProgramTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   const FaultCase& fault = GetParam();

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/status_line.h"
 #include "screen/screen.h"
+#include "tests/fuzz/fuzz_dir.h"
 #include "text/text.h"
 
 namespace {
@@ -33,16 +33,10 @@ const char* const FORMATS[] = {
 
 enum Operation { PRINT, STATUS, DRAW, OPERATIONS };
 
-std::filesystem::path fuzzDir;
 Screen* screen;
 SDL_Surface* font;  // the font in the display's format, as the overlay holds it
 std::vector<std::string> queued;
 int framesChecked;
-
-void RemoveFuzzDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(fuzzDir, ignored);
-}
 
 void Check(bool condition) {
   if (!condition) abort();
@@ -66,12 +60,7 @@ size_t Take(const uint8_t** data, size_t* size, void* out, size_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/tapwise-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  fuzzDir = pattern;
-  atexit(RemoveFuzzDir);
-  std::filesystem::copy_file(std::filesystem::path(TAPWISE_DATA_DIR) / "ascii.bmp", fuzzDir / "ascii.bmp");
-  std::filesystem::current_path(fuzzDir);
+  FuzzEnterScratchDir({"ascii.bmp"});
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
   screen = ScreenCreate(320, 240, 16);

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "input/input.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
+#include "tests/fuzz/fuzz_dir.h"
 
 namespace {
 
@@ -48,13 +48,7 @@ struct Fresh {
   SDL_Surface* picture;
 };
 
-std::filesystem::path fuzzDir;
 Screen* screen;
-
-void RemoveFuzzDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(fuzzDir, ignored);
-}
 
 void Check(bool condition) {
   if (!condition) abort();
@@ -76,14 +70,7 @@ long TouchDeviceRead(int fd, void* buffer, size_t size) {
 void TouchDeviceClose(int) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/tapwise-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  fuzzDir = pattern;
-  atexit(RemoveFuzzDir);
-  for (const char* file : {"demo1.png", "demo2.png"}) {
-    std::filesystem::copy_file(std::filesystem::path(TAPWISE_DATA_DIR) / file, fuzzDir / file);
-  }
-  std::filesystem::current_path(fuzzDir);
+  FuzzEnterScratchDir({"demo1.png", "demo2.png"});
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
   screen = ScreenCreate(320, 240, 16);
