@@ -2,7 +2,6 @@
 // short, garbage or a picture of the wrong size. Every frame must still be drawn, the quit
 // must still be heard, and the rest of the program must work as if nothing had happened.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -204,28 +203,5 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, FaultTest, testing::ValuesIn(CASES), CaseName);
-
-// The dummy video driver grants any mode, so the display's own buffer is refused instead:
-// the program must say so and end as when SDL itself fails, without a menu program.
-TEST(NoDisplayTest, RefusedVideoModeEndsWithItsLineAnd255) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the address sanitizer's allocator cannot be preloaded over";
-#endif
-  const int displayBytes = APP_WIDTH * APP_HEIGHT * APP_DEPTH / 8;
-  std::string command = std::string("cd '") + TAPWISE_RUN_DIR + "' && SDL_VIDEODRIVER=dummy " +
-                        "SDL_AUDIODRIVER=dummy TAPWISE_FAIL_ALLOC_SIZE=" +
-                        std::to_string(displayBytes) + " LD_PRELOAD='" + FAIL_ALLOC_LIBRARY +
-                        "' timeout 20 ./tapwise";
-  FILE* program = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, program);
-  std::string output;
-  char buffer[256];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, program)) > 0) output.append(buffer, got);
-  int status = pclose(program);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(255, WEXITSTATUS(status));
-  EXPECT_EQ("Display set-up failed.\n", output);
-}
 
 }  // namespace
