@@ -19,3 +19,9 @@ if [[ "${CI:-}" == "true" ]]; then
   tools/fuzz.sh 10
   tools/handheld.sh test
 fi
+
+# CI: a short soak of the whole program under the sanitizers, in the plain build and under
+# valgrind (tools/soak.sh without arguments is the long one).
+if [[ "${CI:-}" == "true" ]]; then
+  tools/soak.sh 3000 300
+fi

@@ -17,6 +17,7 @@
 #include "demo/sequencer.h"
 #include "platform/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/program_test.h"
 #include "tests/support/session.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
@@ -32,12 +33,6 @@ struct Frame {
   uint32_t digest = 0;
   uint16_t At(int x, int y) const { return pixels[y * 320 + x]; }
 };
-
-struct Clock {
-  unsigned now = 5000;
-} fakeClock;
-unsigned FakeTicks() { return fakeClock.now; }
-void FakeDelay(unsigned milliseconds) { fakeClock.now += milliseconds; }
 
 void CaptureFrame(Screen* screen, void* context) {
   Frame* frame = static_cast<Frame*>(context);
@@ -91,25 +86,8 @@ int Differences(const Frame& frame, const std::vector<uint16_t>& view, SDL_Rect 
   return count;
 }
 
-class StoryTest : public SdlTest {
+class StoryTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    SdlTest::SetUp();
-    for (const char* file : {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst", "tap.wav",
-                             "pick.wav", "fling.wav", "bounce.wav", "loop.wav"}) {
-      CopyDataFile(file);
-    }
-    fakeClock = Clock();
-    static const AppClock clock = {FakeTicks, FakeDelay};
-    AppSetClock(&clock);
-    TouchScriptReset();
-  }
-  void TearDown() override {
-    ScreenSetPresentHook(nullptr, nullptr);
-    AppSetClock(nullptr);
-    SdlTest::TearDown();
-  }
-
   // Runs the steps through the program; gives a frame per step. Inspect, when given, is
   // called after every frame with the step's index, while the program still runs.
   template <typename Inspect>

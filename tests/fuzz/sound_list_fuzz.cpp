@@ -7,16 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "sound/sound.h"
-
-static std::filesystem::path fuzzDir;
-
-static void RemoveFuzzDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(fuzzDir, ignored);
-}
+#include "tests/fuzz/fuzz_dir.h"
 
 static void WriteText(const char* name, const char* text) {
   FILE* out = fopen(name, "w");
@@ -26,12 +19,7 @@ static void WriteText(const char* name, const char* text) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/tapwise-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  fuzzDir = pattern;
-  atexit(RemoveFuzzDir);
-  std::filesystem::copy_file(std::filesystem::path(TAPWISE_DATA_DIR) / "tap.wav", fuzzDir / "tap.wav");
-  std::filesystem::current_path(fuzzDir);
+  FuzzEnterScratchDir({"tap.wav"});
   WriteText("bad.wav", "not a sound");
   WriteText("sounddat.lst", "");
   setenv("SDL_AUDIODRIVER", "dummy", 1);

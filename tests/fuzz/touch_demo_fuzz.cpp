@@ -1,0 +1,160 @@
+// Feeds any bytes to the touch path as the driver's 16-byte samples, one read per logic
+// step, through the pointer code into demo one and then demo two, drawing every frame.
+// A last piece shorter than a sample is a short read, and the reads after the stream runs
+// out fail. The pointer is held against its scaling and calibration rules, and the scenes'
+// state against the ranges that their arithmetic keeps.
+// Each scene is built once; before every input it is put back as its constructor left it,
+// with its own picture, so that no input pays for decoding the pictures again.
+#include <SDL/SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/demo_one.h"
+#include "demo/demo_two.h"
+#include "input/input.h"
+#include "platform/touch_device.h"
+#include "screen/screen.h"
+#include "tests/fuzz/fuzz_dir.h"
+
+namespace {
+
+const int FUZZ_FD = 7;
+const int EXTRA_READS = 2;  // reads past the stream's end: one short or failed, one failed
+const size_t MAX_SAMPLES = 64;  // later bytes are left unread, which keeps long inputs fast
+// Far beyond any pointer position the 16-bit raw values can give, offsets included.
+const int POSITION_LIMIT = 8000;
+
+struct Stream {
+  const uint8_t* data;
+  size_t size;
+  size_t next;
+} stream;
+
+// What the pointer must show: the last whole sample, calibrated on the first pen-up one.
+struct PointerModel {
+  TouchSample sample;
+  bool calibrated;
+  long offsetX, offsetY;
+} model;
+
+// A scene as its constructor left it, and the picture it loaded into slot 0.
+template <typename Scene>
+struct Fresh {
+  Scene* scene;
+  Scene pristine;
+  SDL_Surface* picture;
+};
+
+Screen* screen;
+
+void Check(bool condition) {
+  if (!condition) abort();
+}
+
+}  // namespace
+
+int TouchDeviceOpen(const char*, int) { return FUZZ_FD; }
+
+long TouchDeviceRead(int fd, void* buffer, size_t size) {
+  if (fd != FUZZ_FD || stream.next >= stream.size) return -1;
+  size_t count = stream.size - stream.next < size ? stream.size - stream.next : size;
+  memcpy(buffer, stream.data + stream.next, count);
+  stream.next += count;
+  if (count == sizeof(TouchSample)) memcpy(&model.sample, buffer, count);
+  return static_cast<long>(count);
+}
+
+void TouchDeviceClose(int) {}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzEnterScratchDir({"demo1.png", "demo2.png"});
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) abort();
+  screen = ScreenCreate(320, 240, 16);
+  if (screen == nullptr) abort();
+  return 0;
+}
+
+// Builds the scene and takes its picture out of the bank, where the next scene's load
+// would free it.
+template <typename Scene>
+static Fresh<Scene>* MakeFresh() {
+  Scene* scene = new Scene(screen);
+  Fresh<Scene>* fresh = new Fresh<Scene>{scene, *scene, ScreenGetImage(screen, 0)};
+  if (fresh->picture == nullptr) abort();
+  screen->bank->images[0] = nullptr;
+  return fresh;
+}
+
+template <typename Scene>
+static Scene* Restore(Fresh<Scene>* fresh) {
+  *fresh->scene = fresh->pristine;
+  for (Sprite* sprite : {fresh->scene->backSprite, fresh->scene->objectSprite}) {
+    sprite->visible = 0;
+    sprite->imageSlot = 0;
+    sprite->image = fresh->picture;
+  }
+  return fresh->scene;
+}
+
+static void CheckPointer() {
+  const long rawX = model.sample.rawX;
+  const long rawY = model.sample.rawY;
+  if (!model.calibrated && model.sample.pen == 0) {
+    model.offsetX = (rawX * 80 - 16000) / 3750;
+    model.offsetY = (rawY * 60 - 12000) / 3750;
+    model.calibrated = true;
+  }
+  Check(PointerEnabled() == 1);
+  Check(PointerX() == (rawX * 320 - 64000) / 3750 - model.offsetX);
+  Check(PointerY() == 240 - (rawY * 240 - 48000) / 3750 - model.offsetY);
+  Check(PointerButton() == (model.sample.pen != 0 ? 1 : 0));
+}
+
+static bool Near(int position) { return position > -POSITION_LIMIT && position < POSITION_LIMIT; }
+
+static void CheckScene(const CPenDemo1& scene) {
+  Check(scene.grabbing == 0 || scene.grabbing == 1);
+  Check(std::isfinite(scene.rotation) && scene.rotation >= 0.0f && scene.rotation <= 6.2831855f);
+  Check(Near(scene.centerX) && Near(scene.centerY));
+  const Sprite* square = scene.objectSprite;
+  if (square->visible) Check(square->angle >= 0.0f && square->angle <= 360.0f);
+}
+
+static void CheckScene(const CPenDemo2& scene) {
+  Check(scene.holding == 0 || scene.holding == 1);
+  Check(std::isfinite(scene.speed) && scene.speed >= 0.0f);
+  Check(std::isfinite(scene.direction));
+  Check(Near(scene.centerX) && Near(scene.centerY));
+}
+
+// One scene over the whole stream, from a fresh input module, as after a start-up.
+template <typename Scene>
+static void RunScene(Fresh<Scene>* fresh, const uint8_t* data, size_t size) {
+  if (size > MAX_SAMPLES * sizeof(TouchSample)) size = MAX_SAMPLES * sizeof(TouchSample);
+  stream = {data, size, 0};
+  model = PointerModel();
+  InputInit();
+  Scene* scene = Restore(fresh);
+  size_t steps = (size + sizeof(TouchSample) - 1) / sizeof(TouchSample) + EXTRA_READS;
+  for (size_t step = 0; step < steps; ++step) {
+    InputUpdate();
+    CheckPointer();
+    scene->Update();
+    scene->Layout();
+    CheckScene(*scene);
+    ScreenPresent(screen);
+  }
+  InputQuit();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fresh<CPenDemo1>* demoOne = MakeFresh<CPenDemo1>();
+  static Fresh<CPenDemo2>* demoTwo = MakeFresh<CPenDemo2>();
+  RunScene(demoOne, data, size);
+  RunScene(demoTwo, data, size);
+  return 0;
+}

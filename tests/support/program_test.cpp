@@ -1,0 +1,31 @@
+#include "tests/support/program_test.h"
+
+#include "app/app.h"
+#include "platform/touch_script.h"
+#include "screen/screen.h"
+
+namespace {
+
+const char* const DATA_FILES[] = {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst", "tap.wav",
+                                  "pick.wav",  "fling.wav", "bounce.wav", "loop.wav"};
+unsigned fakeNow;
+
+unsigned FakeTicks() { return fakeNow; }
+void FakeDelay(unsigned milliseconds) { fakeNow += milliseconds; }
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+  SdlTest::SetUp();
+  for (const char* file : DATA_FILES) CopyDataFile(file);
+  fakeNow = 5000;
+  static const AppClock clock = {FakeTicks, FakeDelay};
+  AppSetClock(&clock);
+  TouchScriptReset();
+}
+
+void ProgramTest::TearDown() {
+  ScreenSetPresentHook(nullptr, nullptr);
+  AppSetClock(nullptr);
+  SdlTest::TearDown();
+}
