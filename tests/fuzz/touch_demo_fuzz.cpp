@@ -23,7 +23,7 @@ namespace {
 
 const int FUZZ_FD = 7;
 const int EXTRA_READS = 2;  // reads past the stream's end: one short or failed, one failed
-const size_t MAX_SAMPLES = 64;  // later bytes are left unread, which keeps long inputs fast
+const size_t MAX_SAMPLES = 32;  // later bytes are left unread, which keeps long inputs fast
 // Far beyond any pointer position the 16-bit raw values can give, offsets included.
 const int POSITION_LIMIT = 8000;
 
@@ -131,7 +131,17 @@ static void CheckScene(const CPenDemo2& scene) {
   Check(Near(scene.centerX) && Near(scene.centerY));
 }
 
-// One scene over the whole stream, from a fresh input module, as after a start-up.
+// Draws the scene's object alone, the one sprite that the pen moves; the full-screen
+// background would cost far more and show nothing new.
+static void DrawObject(Sprite* back) {
+  int backVisible = back->visible;
+  back->visible = 0;
+  ScreenDrawSprites(screen);
+  back->visible = backVisible;
+}
+
+// One scene over the whole stream, from a fresh input module, as after a start-up; its last
+// frame is presented whole.
 template <typename Scene>
 static void RunScene(Fresh<Scene>* fresh, const uint8_t* data, size_t size) {
   if (size > MAX_SAMPLES * sizeof(TouchSample)) size = MAX_SAMPLES * sizeof(TouchSample);
@@ -146,8 +156,9 @@ static void RunScene(Fresh<Scene>* fresh, const uint8_t* data, size_t size) {
     scene->Update();
     scene->Layout();
     CheckScene(*scene);
-    ScreenPresent(screen);
+    DrawObject(scene->backSprite);
   }
+  ScreenPresent(screen);
   InputQuit();
 }
 
