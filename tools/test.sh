@@ -4,8 +4,8 @@
 # built for the handheld and run under qemu-arm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-groups=()
-[[ "${CI:-}" == "true" ]] && groups+=(run extra arm)
+groups=(run)
+[[ "${CI:-}" == "true" ]] && groups+=(extra arm)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
