@@ -102,6 +102,11 @@ struct RotoZoomSource {
   bool wide;             // rows and columns fit the eight-at-a-time copy
 };
 
+// The part of the target that the blit takes: columns left..right-1, rows top..bottom-1.
+struct RotoZoomBox {
+  int left, top, right, bottom;
+};
+
 // Where a target row enters or leaves the readable rectangle along one source axis: the
 // first column at which the position reaches bound, kept exact from row to row.
 struct RotoZoomEdge {
@@ -311,10 +316,57 @@ static void RotoZoomCopySpan(const RotoZoomPlan& plan, const RotoZoomSource& sou
   }
 }
 
+// Pixels from the start of a row up to the first that is not the key (count if none).
+static int RotoZoomFirstShown(const Uint16* pixels, int count, Uint16 key) {
+  int i = 0;
+#if ROTOZOOM_WIDE
+  __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+  for (; i + 8 <= count; i += 8) {
+    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    int shown = ~_mm_movemask_epi8(_mm_cmpeq_epi16(eight, keys)) & 0xFFFF;
+    if (shown != 0) return i + __builtin_ctz(static_cast<unsigned>(shown)) / 2;
+  }
+#endif
+  for (; i < count; ++i) {
+    if (pixels[i] != key) return i;
+  }
+  return count;
+}
+
+// One past the last pixel of a row that is not the key (0 if none).
+static int RotoZoomLastShown(const Uint16* pixels, int count, Uint16 key) {
+  int i = count;
+#if ROTOZOOM_WIDE
+  __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+  for (; i >= 8; i -= 8) {
+    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i - 8));
+    int shown = ~_mm_movemask_epi8(_mm_cmpeq_epi16(eight, keys)) & 0xFFFF;
+    if (shown != 0) return i - 8 + (31 - __builtin_clz(static_cast<unsigned>(shown))) / 2 + 1;
+  }
+#endif
+  for (; i > 0; --i) {
+    if (pixels[i - 1] != key) return i;
+  }
+  return 0;
+}
+
+// Widens the box to what row j shows of its copied span [first, last).
+static void RotoZoomBoxAddRow(RotoZoomBox* box, const Uint16* row, int first, int last, int j,
+                              Uint16 key) {
+  int shown = first + RotoZoomFirstShown(row + first, last - first, key);
+  if (shown == last) return;
+  int end = first + RotoZoomLastShown(row + first, last - first, key);
+  box->left = std::min(box->left, shown);
+  box->right = std::max(box->right, end);
+  box->top = std::min(box->top, j);
+  box->bottom = j + 1;
+}
+
 // Each row's readable span is found once, so that the copy needs no bounds tests; the
 // rest of the row keeps the colour key that the whole target was filled with.
+// With a box, it is widened to every pixel copied that is not the key.
 static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& source,
-                             SDL_Surface* target) {
+                             SDL_Surface* target, RotoZoomBox* box) {
   // positions from the readable corner, where the readable range starts at 0
   int64_t sx = plan.x0 - plan.u0 * 1024;
   int64_t sy = plan.y0 - plan.v0 * 1024;
@@ -327,9 +379,14 @@ static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& sou
     int64_t first = std::max(RotoZoomColumn(x, x.lo, side), RotoZoomColumn(y, y.lo, side));
     int64_t last = std::min(RotoZoomColumn(x, x.hi, side), RotoZoomColumn(y, y.hi, side));
     if (first < last) {
+      Uint16* pixels = reinterpret_cast<Uint16*>(row);
       RotoZoomCopySpan(plan, source, wide, static_cast<int>(sx + first * plan.dxx),
-                       static_cast<int>(sy + first * plan.dxy),
-                       reinterpret_cast<Uint16*>(row) + first, static_cast<int>(last - first));
+                       static_cast<int>(sy + first * plan.dxy), pixels + first,
+                       static_cast<int>(last - first));
+      if (box != nullptr) {
+        RotoZoomBoxAddRow(box, pixels, static_cast<int>(first), static_cast<int>(last), j,
+                          static_cast<Uint16>(target->format->colorkey));
+      }
     }
     sx += plan.dyx;
     sy += plan.dyy;
@@ -353,9 +410,24 @@ static void RotoZoomFillKey(SDL_Surface* target, Uint16 key) {
   }
 }
 
-// Fills the whole target; false when the picture's pixels cannot be reached.
+// True when every blit of the target leaves its key pixels out, so that rows and columns
+// of nothing but the key need not be blitted: a keyed target without an alpha channel (a
+// translucent blit would blend key pixels that carry alpha bits) whose key a 16-bit pixel
+// can equal.
+static bool RotoZoomKeyHidden(const SDL_Surface* target) {
+  const SDL_PixelFormat* format = target->format;
+  return (target->flags & SDL_SRCCOLORKEY) != 0 && format->Amask == 0 &&
+         format->colorkey <= 0xFFFF;
+}
+
+// Fills the whole target and sets the box to the part of it the blit needs, empty when
+// nothing would show; false when the picture's pixels cannot be reached.
 static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Surface* image,
-                         SDL_Surface* target) {
+                         SDL_Surface* target, RotoZoomBox* box) {
+  // SDL's keyed blit spends most of the path's time, key pixels or not
+  bool trim = RotoZoomKeyHidden(target);
+  *box = trim ? RotoZoomBox{plan.side, plan.side, 0, 0}
+              : RotoZoomBox{0, 0, plan.side, plan.side};
   if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) < 0) return false;
   bool filled = image->pixels != nullptr;
   if (filled) {
@@ -368,20 +440,23 @@ static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Sur
               (sprite->srcX + plan.u0),
           stride, static_cast<Uint16>(format->Rmask | format->Gmask | format->Bmask),
           plan.u1 - plan.u0 <= 32767 && plan.v1 - plan.v0 <= 32767};
-      RotoZoomFillRows(plan, source, target);
+      RotoZoomFillRows(plan, source, target, trim ? box : nullptr);
     }
   }
   if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
   return filled;
 }
 
-// Centres the target on the sprite's centre and blits it with the sprite's alpha.
-static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* target, int side) {
-  int64_t left = int64_t{sprite->x} + sprite->width / 2 - side / 2;
-  int64_t top = int64_t{sprite->y} + sprite->height / 2 - side / 2;
-  SDL_Rect source = {0, 0, static_cast<Uint16>(side), static_cast<Uint16>(side)};
-  SDL_Rect destination = {static_cast<Sint16>(left), static_cast<Sint16>(top),
-                          static_cast<Uint16>(side), static_cast<Uint16>(side)};
+// Centres the target on the sprite's centre and blits the box of it with the sprite's alpha.
+static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* target, int side,
+                         const RotoZoomBox& box) {
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  int64_t left = int64_t{sprite->x} + sprite->width / 2 - side / 2 + box.left;
+  int64_t top = int64_t{sprite->y} + sprite->height / 2 - side / 2 + box.top;
+  Uint16 wide = static_cast<Uint16>(box.right - box.left);
+  Uint16 high = static_cast<Uint16>(box.bottom - box.top);
+  SDL_Rect source = {static_cast<Sint16>(box.left), static_cast<Sint16>(box.top), wide, high};
+  SDL_Rect destination = {static_cast<Sint16>(left), static_cast<Sint16>(top), wide, high};
   if (sprite->alpha == 255) {
     SDL_SetAlpha(target, 0, 0);
   } else {
@@ -405,6 +480,9 @@ void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
                                              format->Amask);
   if (target == nullptr) return;
   if (image->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(target, SDL_SRCCOLORKEY, format->colorkey);
-  if (RotoZoomFill(plan, sprite, image, target)) RotoZoomBlit(screen, sprite, target, plan.side);
+  RotoZoomBox box;
+  if (RotoZoomFill(plan, sprite, image, target, &box)) {
+    RotoZoomBlit(screen, sprite, target, plan.side, box);
+  }
   SDL_FreeSurface(target);
 }

@@ -481,3 +481,90 @@ TEST_F(RotoZoomTest, PicturesOfOtherDepthsAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of nothing but the key with a few shown pixels: the square with corners
+// (left, top) and (right, bottom) outlined, one pixel wide.
+SDL_Surface* MakeOutlinePicture(int w, int h, int left, int top, int right, int bottom,
+                                Uint32 key, Uint32 amask = 0) {
+  Uint32 rmask = amask != 0 ? 0x0F00 : 0xF800;
+  Uint32 gmask = amask != 0 ? 0x00F0 : 0x07E0;
+  Uint32 bmask = amask != 0 ? 0x000F : 0x001F;
+  SDL_Surface* picture = SDL_CreateRGBSurface(0, w, h, 16, rmask, gmask, bmask, amask);
+  SDL_FillRect(picture, nullptr, key);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      bool edge = x == left || x == right || y == top || y == bottom;
+      if (edge) SetPixel(picture, x, y, static_cast<uint16_t>(0x0123 + x * 37 + y * 11));
+    }
+  }
+  SDL_SetColorKey(picture, SDL_SRCCOLORKEY, key);
+  return picture;
+}
+
+}  // namespace
+
+// Pictures mostly of the key, as sprite pictures are: the outline's every pixel, right up
+// to the edge of what shows, lands where the formulas put it, at any angle and alpha, on
+// the screen or partly off it.
+TEST_F(RotoZoomTest, ShownPixelsNextToWideKeyMarginsAllLand) {
+  struct Case {
+    int w, h, left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {80, 80, 20, 20, 59, 59}, {80, 80, 0, 0, 79, 79}, {41, 23, 3, 17, 3, 17},
+      {41, 23, 40, 0, 40, 22},  {64, 48, 9, 1, 62, 2},  {33, 70, 0, 34, 32, 35},
+  };
+  const int centres[][2] = {{150, 110}, {3, 2}, {318, 239}};
+  for (const Case& c : cases) {
+    sprite.image = Keep(MakeOutlinePicture(c.w, c.h, c.left, c.top, c.right, c.bottom, KEY));
+    sprite.width = c.w;
+    sprite.height = c.h;
+    sprite.srcX = 0;
+    sprite.srcY = 0;
+    for (float angle : {0.5f, 1.0f, 30.0f, 90.0f, 137.0f, 270.0f, 359.0f}) {
+      for (Uint8 alpha : {Uint8{255}, Uint8{128}}) {
+        for (const auto& centre : centres) {
+          SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " outline " << c.left << ","
+                                            << c.top << " angle " << angle << " alpha "
+                                            << int{alpha} << " at " << centre[0] << ","
+                                            << centre[1]);
+          sprite.angle = angle;
+          sprite.alpha = alpha;
+          sprite.x = centre[0] - c.w / 2;
+          sprite.y = centre[1] - c.h / 2;
+          ExpectLikeReference();
+        }
+      }
+    }
+  }
+}
+
+// Where the blit does not leave the key out, the key shows as the formulas say: a key no
+// 16-bit pixel can equal, and a key carrying alpha bits blended in by a translucent blit.
+// A picture of nothing but a usable key draws nothing at all.
+TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
+  sprite.width = 40;
+  sprite.height = 30;
+  sprite.x = 100;
+  sprite.y = 90;
+  sprite.angle = 30.0f;
+  struct Case {
+    Uint32 key, amask;
+    Uint8 alpha;
+    bool shows;
+  };
+  const Case cases[] = {
+      {0x18410, 0, 255, true},  {0x18410, 0, 128, true}, {0xF888, 0xF000, 128, true},
+      {0xF888, 0xF000, 255, false}, {KEY, 0, 255, false}, {KEY, 0, 128, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << "key " << c.key << " amask " << c.amask
+                                      << std::dec << " alpha " << int{c.alpha});
+    sprite.image = Keep(MakeOutlinePicture(40, 30, 0, 0, -1, -1, c.key, c.amask));
+    sprite.alpha = c.alpha;
+    ExpectLikeReference();
+    EXPECT_EQ(c.shows, ChangedPixels() > 0);
+  }
+}
