@@ -116,9 +116,14 @@ static void CheckPointer() {
 
 static bool Near(int position) { return position > -POSITION_LIMIT && position < POSITION_LIMIT; }
 
+// A pull can leave the rotation a hair below minus a turn before the wrap, which adds one
+// turn in double and rounds to float: a few millionths below 0, still whole degree 0.
+const float ROTATION_FLOOR = -1e-5f;
+
 static void CheckScene(const CPenDemo1& scene) {
   Check(scene.grabbing == 0 || scene.grabbing == 1);
-  Check(std::isfinite(scene.rotation) && scene.rotation >= 0.0f && scene.rotation <= 6.2831855f);
+  Check(std::isfinite(scene.rotation) && scene.rotation >= ROTATION_FLOOR &&
+        scene.rotation <= 6.2831855f);
   Check(Near(scene.centerX) && Near(scene.centerY));
   const Sprite* square = scene.objectSprite;
   if (square->visible) Check(square->angle >= 0.0f && square->angle <= 360.0f);
