@@ -112,6 +112,28 @@ static double HalfSideBound(const Sprite& sprite) {
   return (side > 0.0 ? side : 0.0) / 1024.0 / 2.0 + 1.0;
 }
 
+// The side the path builds from scales in fixed point with this factor: each scale times
+// the factor truncated (0 where the path refuses it), times the size, over 1024.
+static double FixedSideFor(const Sprite& sprite, float factor) {
+  auto fixed = [factor](float scale) {
+    float product = scale * factor;
+    return product >= 1.0f && product < 2147483648.0f ? std::trunc(static_cast<double>(product)) : 0.0;
+  };
+  double wide = fixed(sprite.scaleX) * sprite.width;
+  double high = fixed(sprite.scaleY) * sprite.height;
+  return (wide > high ? wide : high) / 1024.0;
+}
+
+// Whether the path might build a target of SIDE_LIMIT or more that SDL can still create,
+// turned (1448) or not (1024).
+static bool FarTooSlow(const Sprite& sprite) {
+  for (float factor : {1024.0f, 1448.0f}) {
+    double side = FixedSideFor(sprite, factor);
+    if (side + 2.0 > SIDE_LIMIT && side < SDL_SIDE_LIMIT + 4.0) return true;
+  }
+  return false;
+}
+
 // The values an opaque draw of a picture in the display's format may put on the display.
 static void AllowValues(const Sprite& sprite, const SDL_Surface* picture, std::vector<bool>& allowed) {
   allowed[picture->format->colorkey & 0xFFFF] = true;
@@ -165,8 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sprite.scaleY = header.scaleY;
   sprite.angle = header.angle;
   sprite.alpha = header.spriteAlpha;
-  double half = HalfSideBound(sprite);
-  if (half * 2.0 > SIDE_LIMIT && half * 2.0 < SDL_SIDE_LIMIT + 4.0) return 0;
+  if (FarTooSlow(sprite)) return 0;
 
   SDL_Surface* picture = MakePicture(header, data + taken, size - taken);
   if (picture == nullptr) return 0;
