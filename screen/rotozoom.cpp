@@ -424,7 +424,8 @@ static bool RotoZoomKeyHidden(const SDL_Surface* target) {
 // nothing would show; false when the picture's pixels cannot be reached.
 static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Surface* image,
                          SDL_Surface* target, RotoZoomBox* box) {
-  // SDL's keyed blit spends most of the path's time, key pixels or not
+  // SDL's keyed blit is most of the path's time, and sprite pictures are mostly key around
+  // what they show
   bool trim = RotoZoomKeyHidden(target);
   *box = trim ? RotoZoomBox{plan.side, plan.side, 0, 0}
               : RotoZoomBox{0, 0, plan.side, plan.side};
