@@ -16,6 +16,7 @@
 
 #include "screen/rotozoom.h"
 #include "screen/screen.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -57,10 +58,6 @@ const uint8_t FLAG_NO_IMAGE = 4;
 const double RECT_LIMIT = 32767.0;
 
 Screen* screen;
-
-void Check(bool condition) {
-  if (!condition) abort();
-}
 
 uint16_t Pixel16(const SDL_Surface* surface, int x, int y) {
   uint16_t value;
@@ -164,9 +161,9 @@ static void CheckDisplay(const Sprite& sprite, const std::vector<bool>* allowed,
     for (int x = 0; x < display->w; ++x) {
       uint16_t value = Pixel16(display, x, y);
       if (value == backdrop) continue;
-      Check(sprite.visible != 0 && sprite.image != nullptr);
-      if (placed) Check(std::fabs(x - centreX) <= reach && std::fabs(y - centreY) <= reach);
-      if (allowed != nullptr) Check((*allowed)[value]);
+      FuzzCheck(sprite.visible != 0 && sprite.image != nullptr);
+      if (placed) FuzzCheck(std::fabs(x - centreX) <= reach && std::fabs(y - centreY) <= reach);
+      if (allowed != nullptr) FuzzCheck((*allowed)[value]);
     }
   }
 }
@@ -212,8 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SpriteDrawRotoZoom(screen, &sprite);
 
   CheckDisplay(sprite, exact ? &allowed : nullptr, backdrop);
-  Check(before.empty() || memcmp(before.data(), picture->pixels, before.size()) == 0);
-  Check(picture->format->colorkey == saved.colorkey && picture->format->alpha == saved.alpha);
+  FuzzCheck(before.empty() || memcmp(before.data(), picture->pixels, before.size()) == 0);
+  FuzzCheck(picture->format->colorkey == saved.colorkey && picture->format->alpha == saved.alpha);
   SDL_FreeSurface(picture);
   return 0;
 }

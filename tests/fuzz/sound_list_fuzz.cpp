@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "sound/sound.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "tests/fuzz/fuzz_support.h"
 
 static void WriteText(const char* name, const char* text) {
   FILE* out = fopen(name, "w");
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // What no list may change: the fields behind the tables, and names that end in the table.
 static void CheckBank() {
-  if (!SoundEnabled() || SoundNextChannel() != 0 || SoundCurrentMusic() != nullptr) abort();
+  FuzzCheck(SoundEnabled() && SoundNextChannel() == 0 && SoundCurrentMusic() == nullptr);
   for (int slot = 0; slot < SOUND_MUSIC_SLOTS; ++slot) {
     const char* name = SoundMusicName(slot);
-    if (memchr(name, '\0', 256) == nullptr || strchr(name, '\n') != nullptr) abort();
+    FuzzCheck(memchr(name, '\0', 256) != nullptr && strchr(name, '\n') == nullptr);
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "app/status_line.h"
 #include "screen/screen.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "text/text.h"
 
 namespace {
@@ -37,10 +37,6 @@ Screen* screen;
 SDL_Surface* font;  // the font in the display's format, as the overlay holds it
 std::vector<std::string> queued;
 int framesChecked;
-
-void Check(bool condition) {
-  if (!condition) abort();
-}
 
 Uint16 Pixel(SDL_Surface* surface, int x, int y) {
   Uint16 value;
@@ -70,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SDL_FreeSurface(image);
   if (font == nullptr) abort();
   for (int y = 0; y < font->h; ++y) {
-    for (int x = 0; x < font->w; ++x) Check(Pixel(font, x, y) != BACKDROP);
+    for (int x = 0; x < font->w; ++x) FuzzCheck(Pixel(font, x, y) != BACKDROP);
   }
   return 0;
 }
@@ -78,8 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // What the overlay must keep of a line: up to its first NUL, at most 127 characters.
 static void Queue(const char* line) {
   if (queued.size() < TEXT_MAX_LINES) queued.push_back(std::string(line).substr(0, TEXT_LINE_SIZE - 1));
-  Check(TextLineCount() == static_cast<int>(queued.size()));
-  for (size_t i = 0; i < queued.size(); ++i) Check(queued[i] == TextLine(static_cast<int>(i)));
+  FuzzCheck(TextLineCount() == static_cast<int>(queued.size()));
+  for (size_t i = 0; i < queued.size(); ++i) FuzzCheck(queued[i] == TextLine(static_cast<int>(i)));
 }
 
 static void Print(const uint8_t** data, size_t* size) {
@@ -124,15 +120,15 @@ static void Draw() {
     for (int y = 0; y < display->h; ++y) {
       const Uint8* row = static_cast<const Uint8*>(display->pixels) + y * display->pitch;
       if (y >= textRows) {
-        Check(memcmp(row, backdropRow.data(), backdropRow.size() * 2) == 0);
+        FuzzCheck(memcmp(row, backdropRow.data(), backdropRow.size() * 2) == 0);
         continue;
       }
-      for (int x = 0; x < display->w; ++x) Check(Pixel(display, x, y) == Expected(x, y));
+      for (int x = 0; x < display->w; ++x) FuzzCheck(Pixel(display, x, y) == Expected(x, y));
     }
     framesChecked += 1;
   }
   queued.clear();
-  Check(TextLineCount() == 0);
+  FuzzCheck(TextLineCount() == 0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

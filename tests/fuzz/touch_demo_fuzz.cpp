@@ -17,7 +17,7 @@
 #include "input/input.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
-#include "tests/fuzz/fuzz_dir.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -49,10 +49,6 @@ struct Fresh {
 };
 
 Screen* screen;
-
-void Check(bool condition) {
-  if (!condition) abort();
-}
 
 }  // namespace
 
@@ -108,10 +104,10 @@ static void CheckPointer() {
     model.offsetY = (rawY * 60 - 12000) / 3750;
     model.calibrated = true;
   }
-  Check(PointerEnabled() == 1);
-  Check(PointerX() == (rawX * 320 - 64000) / 3750 - model.offsetX);
-  Check(PointerY() == 240 - (rawY * 240 - 48000) / 3750 - model.offsetY);
-  Check(PointerButton() == (model.sample.pen != 0 ? 1 : 0));
+  FuzzCheck(PointerEnabled() == 1);
+  FuzzCheck(PointerX() == (rawX * 320 - 64000) / 3750 - model.offsetX);
+  FuzzCheck(PointerY() == 240 - (rawY * 240 - 48000) / 3750 - model.offsetY);
+  FuzzCheck(PointerButton() == (model.sample.pen != 0 ? 1 : 0));
 }
 
 static bool Near(int position) { return position > -POSITION_LIMIT && position < POSITION_LIMIT; }
@@ -121,19 +117,19 @@ static bool Near(int position) { return position > -POSITION_LIMIT && position <
 const float ROTATION_FLOOR = -1e-5f;
 
 static void CheckScene(const CPenDemo1& scene) {
-  Check(scene.grabbing == 0 || scene.grabbing == 1);
-  Check(std::isfinite(scene.rotation) && scene.rotation >= ROTATION_FLOOR &&
+  FuzzCheck(scene.grabbing == 0 || scene.grabbing == 1);
+  FuzzCheck(std::isfinite(scene.rotation) && scene.rotation >= ROTATION_FLOOR &&
         scene.rotation <= 6.2831855f);
-  Check(Near(scene.centerX) && Near(scene.centerY));
+  FuzzCheck(Near(scene.centerX) && Near(scene.centerY));
   const Sprite* square = scene.objectSprite;
-  if (square->visible) Check(square->angle >= 0.0f && square->angle <= 360.0f);
+  if (square->visible) FuzzCheck(square->angle >= 0.0f && square->angle <= 360.0f);
 }
 
 static void CheckScene(const CPenDemo2& scene) {
-  Check(scene.holding == 0 || scene.holding == 1);
-  Check(std::isfinite(scene.speed) && scene.speed >= 0.0f);
-  Check(std::isfinite(scene.direction));
-  Check(Near(scene.centerX) && Near(scene.centerY));
+  FuzzCheck(scene.holding == 0 || scene.holding == 1);
+  FuzzCheck(std::isfinite(scene.speed) && scene.speed >= 0.0f);
+  FuzzCheck(std::isfinite(scene.direction));
+  FuzzCheck(Near(scene.centerX) && Near(scene.centerY));
 }
 
 // Draws the scene's object alone, the one sprite that the pen moves; the full-screen

@@ -40,8 +40,6 @@ SDL_Surface* MakeDisplayLike(SDL_Surface* display) {
   return SDL_CreateRGBSurface(0, display->w, display->h, 16, f->Rmask, f->Gmask, f->Bmask, 0);
 }
 
-uint16_t Pixel(SDL_Surface* surface, int x, int y) { return PixelAt(surface, x, y); }
-
 void SetPixel(SDL_Surface* surface, int x, int y, uint16_t value) {
   Uint8* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
   memcpy(row + 2 * x, &value, 2);
@@ -76,7 +74,7 @@ void ReferenceDraw(const Sprite& s, SDL_Surface* out) {
       if (sx >= 0 && sx < s.width * int64_t{1024} && sy >= 0 && sy < s.height * int64_t{1024}) {
         int64_t column = s.srcX + (sx >> 10), row = s.srcY + (sy >> 10);
         if (column >= 0 && column < image->w && row >= 0 && row < image->h) {
-          value = Pixel(image, static_cast<int>(column), static_cast<int>(row)) & mask;
+          value = PixelAt(image, static_cast<int>(column), static_cast<int>(row)) & mask;
         }
       }
       SetPixel(t, i, j, value);
@@ -100,10 +98,10 @@ int CountDifferences(SDL_Surface* a, SDL_Surface* b, std::string* where) {
   int count = 0;
   for (int y = 0; y < a->h; ++y) {
     for (int x = 0; x < a->w; ++x) {
-      if (Pixel(a, x, y) == Pixel(b, x, y)) continue;
+      if (PixelAt(a, x, y) == PixelAt(b, x, y)) continue;
       if (count++ == 0) {
         *where = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                 std::to_string(Pixel(a, x, y)) + " vs " + std::to_string(Pixel(b, x, y));
+                 std::to_string(PixelAt(a, x, y)) + " vs " + std::to_string(PixelAt(b, x, y));
       }
     }
   }
@@ -254,9 +252,9 @@ TEST_F(RotoZoomTest, WholeTurnAndFractionDrawUnturnedInASquare) {
       for (int y = 84; y < 148; ++y) {
         for (int x = 100; x < 164; ++x) {
           bool inside = y >= 100 && y < 132;
-          uint16_t picture = inside ? Pixel(sprite.image, x - 100, y - 100) : KEY;
+          uint16_t picture = inside ? PixelAt(sprite.image, x - 100, y - 100) : KEY;
           uint16_t want = (keyed && picture == KEY) ? BACKGROUND : (inside ? picture : 0);
-          ASSERT_EQ(want, Pixel(display, x, y)) << x << "," << y;
+          ASSERT_EQ(want, PixelAt(display, x, y)) << x << "," << y;
           drawn += want != BACKGROUND;
         }
       }
@@ -277,7 +275,7 @@ TEST_F(RotoZoomTest, TurnedSquareSpritePlacesA113Square) {
     int left = 320, top = 240, right = -1, bottom = -1;
     for (int y = 0; y < 240; ++y) {
       for (int x = 0; x < 320; ++x) {
-        if (Pixel(display, x, y) == BACKGROUND) continue;
+        if (PixelAt(display, x, y) == BACKGROUND) continue;
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -299,7 +297,7 @@ TEST_F(RotoZoomTest, DoubleHeightStretchesRowsInA64Square) {
   SpriteDrawRotoZoom(screen, &sprite);
   for (int j = 0; j < 64; ++j) {
     for (int i = 0; i < 64; ++i) {
-      ASSERT_EQ(Pixel(sprite.image, i, j / 2), Pixel(display, 50 + i, 54 + j)) << i << "," << j;
+      ASSERT_EQ(PixelAt(sprite.image, i, j / 2), PixelAt(display, 50 + i, 54 + j)) << i << "," << j;
     }
   }
   EXPECT_EQ(64 * 64, ChangedPixels());
@@ -321,8 +319,8 @@ TEST_F(RotoZoomTest, QuarterTurnsPutTheRightHalfAboveOrBelow) {
     SpriteDrawRotoZoom(screen, &sprite);
     uint16_t above = angle == 90.0f ? blue : red;
     uint16_t below = angle == 90.0f ? red : blue;
-    for (int y = 82; y < 118; ++y) EXPECT_EQ(above, Pixel(display, 140, y)) << angle << " " << y;
-    for (int y = 122; y < 158; ++y) EXPECT_EQ(below, Pixel(display, 140, y)) << angle << " " << y;
+    for (int y = 82; y < 118; ++y) EXPECT_EQ(above, PixelAt(display, 140, y)) << angle << " " << y;
+    for (int y = 122; y < 158; ++y) EXPECT_EQ(below, PixelAt(display, 140, y)) << angle << " " << y;
   }
 }
 
@@ -344,7 +342,7 @@ TEST_F(RotoZoomTest, PixelsAreMaskedToTheColourBits) {
   for (float angle : {0.5f, 30.0f}) {
     sprite.angle = angle;
     ExpectLikeReference();
-    EXPECT_EQ(BACKGROUND, Pixel(display, 120, 115)) << angle;
+    EXPECT_EQ(BACKGROUND, PixelAt(display, 120, 115)) << angle;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "tests/fuzz/fuzz_dir.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,4 +19,8 @@ void FuzzEnterScratchDir(std::initializer_list<const char*> dataFiles) {
     std::filesystem::copy_file(std::filesystem::path(TAPWISE_DATA_DIR) / file, fuzzDir / file);
   }
   std::filesystem::current_path(fuzzDir);
+}
+
+void FuzzCheck(bool condition) {
+  if (!condition) abort();
 }
