@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/status_line.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 const char* const APP_CAPTION = "VORN Tapwise";
 const char* const APP_MENU_DIR = "/usr/vorn";
@@ -57,10 +57,10 @@ void AppFrameLogic(AppLoop* loop) {
       break;
     }
   }
-  StatusPrint("%d", loop->stepCount);
-  StatusPrint("Work Time : W%02d/D%02d/%d", loop->workTime, loop->drawTime, FRAME_MS);
-  StatusPrint("Frame Skip : %d", loop->frameSkip);
-  StatusPrint("Key Input : %x", PadHeld(0));
+  TextPrintf("%d", loop->stepCount);
+  TextPrintf("Work Time : W%02d/D%02d/%d", loop->workTime, loop->drawTime, FRAME_MS);
+  TextPrintf("Frame Skip : %d", loop->frameSkip);
+  TextPrintf("Key Input : %x", PadHeld(0));
 }
 
 int AppFrameDraw(AppLoop* loop) {
@@ -104,8 +104,7 @@ int AppMain() {
     // Without a display there is nothing to run; the menu is not started either, as when
     // SDL itself fails.
     puts("Display set-up failed.");
-    SoundQuit();
-    InputQuit();
+    AppShutdown(&loop);
     exit(-1);
   }
   int quit = 0;

@@ -2,11 +2,13 @@
 // four status lines, shutdown, and the hand-over to the device's menu program.
 #pragma once
 
+#include <SDL/SDL.h>
+
 struct Screen;
 struct DemoSequencer;
 
 const int FRAME_MS = 33;
-const unsigned APP_SDL_FLAGS = 0x231;  // timer, audio, video, joystick
+const Uint32 APP_SDL_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 const int APP_WIDTH = 320;
 const int APP_HEIGHT = 240;
 const int APP_DEPTH = 16;

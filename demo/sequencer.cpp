@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "app/status_line.h"
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "input/input.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 static void DemoSequencerVolume(DemoSequencer* sequencer, uint32_t pressed) {
   if ((pressed & KEY_VOLUP) && sequencer->volume <= SOUND_MAX_VOLUME - 1) {
@@ -22,13 +22,13 @@ static void DemoSequencerVolume(DemoSequencer* sequencer, uint32_t pressed) {
 }
 
 static void DemoSequencerStatus(const DemoSequencer* sequencer) {
-  StatusPrint("VOLUME : %d", sequencer->volume);
+  TextPrintf("VOLUME : %d", sequencer->volume);
   if (PointerEnabled()) {
-    StatusPrint("Pointer X: %d", PointerX());
-    StatusPrint("Pointer Y: %d", PointerY());
-    StatusPrint("Pointer Button: %d", PointerButton());
+    TextPrintf("Pointer X: %d", PointerX());
+    TextPrintf("Pointer Y: %d", PointerY());
+    TextPrintf("Pointer Button: %d", PointerButton());
   } else {
-    StatusPrint("Pointing Device Disable. %d", PointerEnabled());
+    TextPrintf("Pointing Device Disable. %d", PointerEnabled());
   }
 }
 

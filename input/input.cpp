@@ -8,6 +8,7 @@
 
 #include "platform/pad_keys.h"
 #include "platform/touch_device.h"
+#include "touch/touch.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ static void TouchOpen() {
 static void TouchReadSample() {
   // Read into a scratch record and keep it only when it came whole: a failed or short
   // read leaves the previous sample as it was, never half-new.
-  TouchSample sample;
-  long got = TouchDeviceRead(input.touchFd, &sample, sizeof sample);
-  if (got == static_cast<long>(sizeof sample)) input.touchSample = sample;
+  unsigned char bytes[TOUCH_SAMPLE_BYTES];
+  long got = TouchDeviceRead(input.touchFd, bytes, sizeof bytes);
+  if (got == static_cast<long>(sizeof bytes)) input.touchSample = TouchSampleFromBytes(bytes);
 }
 
 static void TouchStep() {
@@ -172,15 +173,14 @@ static void TouchStep() {
   TouchReadSample();
   const int rawX = input.touchSample.rawX;
   const int rawY = input.touchSample.rawY;
-  // The first pen-up sample fixes the offsets, taken at a quarter of the screen scale.
+  // The first pen-up sample fixes the offsets for the rest of the run.
   if (input.calibrationPending && input.touchSample.pen == 0) {
-    input.offsetX = (rawX * 80 - 16000) / 3750;
-    input.offsetY = (rawY * 60 - 12000) / 3750;
+    input.offsetX = TouchOffsetX(rawX);
+    input.offsetY = TouchOffsetY(rawY);
     input.calibrationPending = 0;
   }
-  // raw 200..3950 spans the screen; raw y runs against screen y
-  input.pointerX = (rawX * 320 - 64000) / 3750 - input.offsetX;
-  input.pointerY = 240 - (rawY * 240 - 48000) / 3750 - input.offsetY;
+  input.pointerX = TouchScaleX(rawX) - input.offsetX;
+  input.pointerY = TouchScaleY(rawY) - input.offsetY;
   input.pointerButton = input.touchSample.pen != 0 ? 1 : 0;
 }
 

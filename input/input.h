@@ -22,15 +22,6 @@ const uint32_t KEY_CLICK = 0x4000;
 
 const int INPUT_PADS = 2;
 
-// One sample of the touch panel as the driver hands it over, in the machine's byte order.
-struct TouchSample {
-  uint16_t pen;   // non-zero while the pen touches the panel
-  uint16_t rawX;
-  uint16_t rawY;
-  uint8_t unused[10];
-};
-static_assert(sizeof(TouchSample) == 16, "the driver's sample is 16 bytes");
-
 void InputInit();            // clears the pads, opens joysticks 0 and 1, opens the touch device
 void InputUpdate();          // keeps last step's bits, drains SDL's events, reads one touch sample
 void InputQuit();            // closes the joysticks and the touch device

@@ -1,8 +1,10 @@
 #include <SDL/SDL.h>
 
+#include <cstring>
+
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
-#include "platform/touch_script.h"
+#include "touch/touch.h"
 
 static TouchPanelMouse TouchPanelSdlMouse() {
   TouchPanelMouse mouse;
@@ -23,8 +25,6 @@ struct TouchPanel {
 
 TouchPanel panel = {0, 0, TouchPanelSdlMouse};
 const int PANEL_FD = 0x7A9;
-const int PANEL_WIDTH = 320;
-const int PANEL_HEIGHT = 240;
 
 }  // namespace
 
@@ -33,18 +33,18 @@ static int TouchPanelClamp(int value, int limit) {
 }
 
 // The input module takes its calibration offsets from the first pen-up sample, so that one
-// is a rest sample at the bottom-left pixel whose offsets come out zero; every other sample
-// maps back onto the mouse exactly. Off the window the pen is lifted.
-static TouchRecord TouchPanelRecord() {
+// is the rest sample whose offsets come out zero; every other sample maps back onto the
+// mouse exactly. Off the window the pen is lifted.
+static TouchSample TouchPanelSample() {
   TouchPanelMouse mouse = panel.mouse();
   int pen = mouse.leftButton && mouse.inWindow ? 1 : 0;
   if (!pen && !panel.restGiven) {
     panel.restGiven = 1;
-    return TouchRecordForPoint(0, 0, PANEL_HEIGHT - 1);
+    return TouchRestSample();
   }
-  int x = TouchPanelClamp(mouse.x, PANEL_WIDTH);
-  int y = TouchPanelClamp(mouse.y, PANEL_HEIGHT);
-  return TouchRecordForPoint(pen, x, y);
+  int x = TouchPanelClamp(mouse.x, TOUCH_SCREEN_WIDTH);
+  int y = TouchPanelClamp(mouse.y, TOUCH_SCREEN_HEIGHT);
+  return TouchSampleForPoint(pen, x, y);
 }
 
 void TouchPanelSetMouse(TouchPanelMouseQuery query) {
@@ -59,7 +59,11 @@ int TouchDeviceOpen(const char*, int) {
 
 long TouchDeviceRead(int fd, void* buffer, size_t size) {
   if (fd != PANEL_FD || !panel.open) return -1;
-  return static_cast<long>(TouchRecordCopy(TouchPanelRecord(), buffer, size));
+  unsigned char bytes[TOUCH_SAMPLE_BYTES];
+  TouchSampleToBytes(TouchPanelSample(), bytes);
+  size_t count = size < sizeof bytes ? size : sizeof bytes;
+  memcpy(buffer, bytes, count);
+  return static_cast<long>(count);
 }
 
 void TouchDeviceClose(int fd) {

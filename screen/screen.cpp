@@ -39,7 +39,7 @@ Screen* ScreenCreate(int width, int height, int depth) {
     delete screen;
     return nullptr;
   }
-  TextInit(screen, width, height, depth);
+  TextInit(screen->display, width, height, depth);
   return screen;
 }
 
@@ -132,7 +132,7 @@ void ScreenSetPresentHook(ScreenPresentHook hook, void* context) {
 void ScreenPresent(Screen* screen) {
   if (screen == nullptr) return;
   ScreenDrawSprites(screen);
-  TextDraw(screen);
+  TextDraw(screen->display);
   if (presentHook != nullptr) presentHook(screen, presentContext);
   SDL_UpdateRect(screen->display, 0, 0, screen->width, screen->height);
   SDL_FillRect(screen->display, nullptr, 0);

@@ -48,7 +48,7 @@ Sprite* ScreenAllocSprite(Screen* screen);              // the next sprite; 1023
 void ScreenResetSprites(Screen* screen);                // hides all sprites, rewinds the allocation
 void ScreenPresent(Screen* screen);  // sprites, then text, then the update; leaves the display black
 
-// Lets a test or a screenshot tool look at each finished frame before it is cleared.
+// Lets a caller look at each finished frame, text included, before it is cleared.
 typedef void (*ScreenPresentHook)(Screen* screen, void* context);
 void ScreenSetPresentHook(ScreenPresentHook hook, void* context);
 

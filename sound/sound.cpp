@@ -1,6 +1,10 @@
 #include "sound/sound.h"
 
+#include <SDL/SDL_mixer.h>
+
 #include <cstring>
+
+#include "sound/sound_internal.h"
 
 static const int SOUND_RATE = 44100;
 static const int SOUND_OUTPUTS = 2;

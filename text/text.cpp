@@ -1,10 +1,11 @@
 #include "text/text.h"
+#include "text/text_internal.h"
 
 #include <SDL/SDL.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include "screen/screen.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct TextOverlay {
 };
 
 TextOverlay overlay;
+// Every status line is formatted here before it is queued.
+char statusLine[TEXT_LINE_SIZE];
 const char* const fontPath = "ascii.bmp";
 const int FONT_COLUMNS = 16;
 
@@ -34,16 +37,16 @@ static void TextDrawLine(const char* text, int x, int y) {
   }
 }
 
-void TextInit(Screen* screen, int width, int height, int depth) {
+void TextInit(SDL_Surface* display, int width, int height, int depth) {
   overlay.lineCount = 0;
   overlay.enabled = 1;
   SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(fontPath, "rb"), 1);
-  if (image == nullptr || screen == nullptr || screen->display == nullptr) {
+  if (image == nullptr || display == nullptr) {
     overlay.enabled = 0;
     if (image != nullptr) SDL_FreeSurface(image);
     return;
   }
-  const SDL_PixelFormat* format = screen->display->format;
+  const SDL_PixelFormat* format = display->format;
   overlay.font = SDL_ConvertSurface(image, const_cast<SDL_PixelFormat*>(format), 0);
   if (overlay.font == nullptr) {
     overlay.enabled = 0;
@@ -77,8 +80,8 @@ void TextPrint(const char* line) {
   overlay.lineCount += 1;
 }
 
-void TextDraw(Screen* screen) {
-  if (!overlay.enabled || screen == nullptr) return;
+void TextDraw(SDL_Surface* display) {
+  if (!overlay.enabled || display == nullptr) return;
   int widest = 0;
   int y = 0;
   for (int i = 0; i < overlay.lineCount; ++i) {
@@ -90,16 +93,23 @@ void TextDraw(Screen* screen) {
   if (widest > 0) {
     SDL_Rect region = {0, 0, static_cast<Uint16>(widest), static_cast<Uint16>(y)};
     SDL_Rect target = {0, 0, 0, 0};
-    SDL_UpperBlit(overlay.textSurface, &region, screen->display, &target);
+    SDL_UpperBlit(overlay.textSurface, &region, display, &target);
     SDL_FillRect(overlay.textSurface, nullptr, 0);
   }
   overlay.lineCount = 0;
 }
 
+void TextPrintf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);
+  va_end(arguments);
+  TextPrint(statusLine);
+}
+
 void TextFormatInt(int value, char* buffer) { snprintf(buffer, TEXT_LINE_SIZE - 1, "%d", value); }
 
 void TextFormatHex(int value, char* buffer) { snprintf(buffer, TEXT_LINE_SIZE - 1, "%x", value); }
-
 int TextEnabled() { return overlay.enabled; }
 
 int TextLineCount() { return overlay.lineCount; }

@@ -1,20 +1,20 @@
-// Status text overlay: short lines queued during a frame with TextPrint and drawn
-// in a column at the top-left corner, over the sprites, by TextDraw. Lines last one frame.
+// Status text overlay: short lines queued during a frame with TextPrint or TextPrintf and
+// drawn in a column at the top-left corner of the display, over the sprites, by TextDraw.
+// Lines last one frame.
 #pragma once
 
-struct Screen;
+#include <SDL/SDL.h>
 
 const int TEXT_MAX_LINES = 20;   // the 21st line of a frame is dropped
 const int TEXT_LINE_SIZE = 128;  // a line keeps at most 127 characters
 const int TEXT_GLYPH_SIZE = 8;   // glyphs are 8 x 8 pixels
 
-void TextInit(Screen* screen, int width, int height, int depth);  // loads "ascii.bmp"; off for the run if that fails
-void TextQuit();                                                  // frees the surfaces, switches the overlay off
-void TextPrint(const char* line);                                 // queues a line for this frame, cut to 127 characters
-void TextDraw(Screen* screen);     // draws the queue onto the display and empties it; nothing while off
+// Loads "ascii.bmp" in the display's pixel format; the overlay is off for the run if that fails.
+void TextInit(SDL_Surface* display, int width, int height, int depth);
+void TextQuit();                   // frees the surfaces, switches the overlay off
+void TextPrint(const char* line);  // queues a line for this frame, cut to 127 characters
+// Formats a line into the one shared status buffer, at most 126 characters, and queues it.
+void TextPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void TextDraw(SDL_Surface* display);  // draws the queue onto the display and empties it; nothing while off
 void TextFormatInt(int value, char* buffer);  // "%d" into a buffer of 127 bytes
 void TextFormatHex(int value, char* buffer);  // "%x" into a buffer of 127 bytes
-
-int TextEnabled();                   // 1 while the overlay draws
-int TextLineCount();                 // lines queued so far in this frame
-const char* TextLine(int index);     // a queued line, or null outside 0..TextLineCount()-1

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "input/input.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 

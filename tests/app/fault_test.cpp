@@ -13,13 +13,14 @@
 
 #include "app/app.h"
 #include "demo/sequencer.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/support/program_test.h"
-#include "tests/support/session.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
   return name;
 }
 
-std::string ReadBytes(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Bytes that start like no format the program reads, the same every run.
 std::string Garbage(size_t size) {
   std::string bytes(size, '\0');
@@ -142,23 +136,20 @@ void LookAtFrame(Screen* screen, void* context) {
 std::vector<SessionStep> Script() {
   struct Entry {
     int pen, x, y;
-    std::vector<std::string> events;
+    const char* events;
   };
   const Entry entries[] = {
-      {0, 0, 239, {}},   {0, 0, 239, {}},   {0, 0, 239, {}},      {0, 0, 239, {}},
-      {0, 0, 239, {}},   {1, 100, 100, {}}, {0, 100, 100, {}},    {0, 100, 100, {}},
-      {1, 190, 120, {}}, {1, 200, 150, {}}, {0, 200, 150, {}},    {0, 200, 150, {"j+11"}},
-      {0, 200, 150, {"j-11"}}, {0, 0, 239, {}}, {0, 0, 239, {}},  {1, 50, 50, {}},
-      {0, 50, 50, {}},   {0, 50, 50, {}},   {1, 160, 120, {}},    {1, 180, 120, {}},
-      {1, 200, 120, {}}, {0, 200, 120, {}}, {0, 200, 120, {}},    {0, 200, 120, {"j+16"}},
-      {0, 200, 120, {"j-16"}}, {0, 200, 120, {"j+8", "j+9"}},
+      {0, 0, 239, ""},   {0, 0, 239, ""},   {0, 0, 239, ""},      {0, 0, 239, ""},
+      {0, 0, 239, ""},   {1, 100, 100, ""}, {0, 100, 100, ""},    {0, 100, 100, ""},
+      {1, 190, 120, ""}, {1, 200, 150, ""}, {0, 200, 150, ""},    {0, 200, 150, "j0+11"},
+      {0, 200, 150, "j0-11"}, {0, 0, 239, ""}, {0, 0, 239, ""},  {1, 50, 50, ""},
+      {0, 50, 50, ""},   {0, 50, 50, ""},   {1, 160, 120, ""},    {1, 180, 120, ""},
+      {1, 200, 120, ""}, {0, 200, 120, ""}, {0, 200, 120, ""},    {0, 200, 120, "j0+16"},
+      {0, 200, 120, "j0-16"}, {0, 200, 120, "j0+8 j0+9"},
   };
   std::vector<SessionStep> steps;
   for (const Entry& entry : entries) {
-    SessionStep step;
-    step.touch = TouchRecordForPoint(entry.pen, entry.x, entry.y);
-    step.events = entry.events;
-    steps.push_back(step);
+    steps.push_back(PenStep(entry.pen, entry.x, entry.y, entry.events));
   }
   return steps;
 }
@@ -186,7 +177,7 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   int volume = -1;
   int quitAt = -1;
   for (size_t i = 0; i < steps.size() && quitAt < 0; ++i) {
-    SessionPushEvents(steps[i]);
+    PushSessionEvents(steps[i]);
     AppFrameLogic(&loop);
     if (i == 23) volume = loop.sequencer->volume;
     if (AppFrameDraw(&loop)) quitAt = static_cast<int>(i);

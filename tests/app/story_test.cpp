@@ -15,12 +15,12 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "demo/sequencer.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/program_test.h"
-#include "tests/support/session.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ class StoryTest : public ProgramTest {
     EXPECT_EQ(0, AppStart(&loop));
     std::vector<Frame> frames(steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
-      SessionPushEvents(steps[i]);
+      PushSessionEvents(steps[i]);
       AppFrameLogic(&loop);
       for (int line = 0; line < TextLineCount(); ++line) frames[i].lines.push_back(TextLine(line));
       ScreenSetPresentHook(CaptureFrame, &frames[i]);
@@ -115,11 +115,8 @@ class StoryTest : public ProgramTest {
 // switch to demo two, fling the disc into the right edge, change the volume, quit.
 struct Story {
   std::vector<SessionStep> steps;
-  void Step(int pen, int x, int y, std::vector<std::string> events = {}) {
-    SessionStep step;
-    step.touch = TouchRecordForPoint(pen, x, y);
-    step.events = events;
-    steps.push_back(step);
+  void Step(int pen, int x, int y, const std::string& events = "") {
+    steps.push_back(PenStep(pen, x, y, events));
   }
   Story() {
     Step(0, 0, 239);  // 0: the first pen-up sample sets zero offsets
@@ -136,8 +133,8 @@ struct Story {
     Step(1, 220, 120);  // 11: and 15 more
     Step(1, 190, 150);  // 12: a quarter turn, no pull
     Step(0, 190, 150);  // 13: let go
-    Step(0, 190, 150, {"j+11"});  // 14: R deletes demo one
-    Step(0, 190, 150, {"j-11"});  // 15: demo two is created
+    Step(0, 190, 150, "j0+11");  // 14: R deletes demo one
+    Step(0, 190, 150, "j0-11");  // 15: demo two is created
     Step(0, 190, 150);  // 16: its start view
     Step(0, 190, 150);
     Step(1, 50, 50);  // 18: the pen touches
@@ -147,13 +144,13 @@ struct Story {
     Step(1, 180, 120);  // 22: dragged 20 px right
     Step(1, 200, 120);  // 23: and 20 more
     for (int i = 0; i < 12; ++i) Step(0, 200, 120);  // 24..35: flung, glides, bounces
-    Step(0, 200, 120, {"j+16"});  // 36: volume 112
-    Step(0, 200, 120, {"j-16"});
-    Step(0, 200, 120, {"j+16"});  // 38: volume 128
-    Step(0, 200, 120, {"j-16"});
-    Step(0, 200, 120, {"j+17"});  // 40: volume 112
-    Step(0, 200, 120, {"j-17", "j+8"});
-    Step(0, 200, 120, {"j+9"});  // 42: START with SELECT
+    Step(0, 200, 120, "j0+16");  // 36: volume 112
+    Step(0, 200, 120, "j0-16");
+    Step(0, 200, 120, "j0+16");  // 38: volume 128
+    Step(0, 200, 120, "j0-16");
+    Step(0, 200, 120, "j0+17");  // 40: volume 112
+    Step(0, 200, 120, "j0-17 j0+8");
+    Step(0, 200, 120, "j0+9");  // 42: START with SELECT
   }
 };
 
@@ -240,7 +237,7 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
 }
 
 TEST_F(StoryTest, RecordedSessionReplaysToTheSameFrames) {
-  std::vector<SessionStep> steps = SessionLoad(SESSION_FILE);
+  std::vector<SessionStep> steps = LoadSession(SESSION_FILE);
   const char* record = getenv("TAPWISE_RECORD_SESSION");
   if (record != nullptr) steps = Story().steps;
   ASSERT_FALSE(steps.empty()) << SESSION_FILE;
@@ -251,11 +248,16 @@ TEST_F(StoryTest, RecordedSessionReplaysToTheSameFrames) {
       steps[i].hasDigest = true;
       steps[i].digest = frames[i].digest;
     }
-    SessionSave(record, steps,
-                "# A recorded session: pen rawX rawY, pad events, digest of the frame drawn.\n"
-                "# Re-record after changing a picture or the font:\n"
-                "#   TAPWISE_RECORD_SESSION=$PWD/tests/data/story.session "
-                "build/tests/story_tests\n");
+    FILE* file = fopen(record, "w");
+    ASSERT_NE(nullptr, file) << record;
+    fputs("# A recorded session: a step a line with its touch sample (pen/rawX/rawY), its pad\n"
+          "# events and the digest of the frame drawn.\n"
+          "# Re-record after changing a picture or the font:\n"
+          "#   TAPWISE_RECORD_SESSION=$PWD/tests/data/story.session build/tests/story_tests\n",
+          file);
+    EXPECT_EQ(0, SessionWriteHeader(file, SessionHeader{}));
+    for (const SessionStep& step : steps) EXPECT_EQ(0, SessionWriteStep(file, step));
+    fclose(file);
     return;
   }
   for (size_t i = 0; i < steps.size(); ++i) {

@@ -18,7 +18,7 @@ void DemoTest::TearDown() {
 
 void FeedPen(int pen, int x, int y) {
   TouchScriptReset();
-  TouchScriptAppend(TouchRecordForPoint(pen, x, y));
+  TouchScriptAppend(TouchSampleForPoint(pen, x, y));
   InputUpdate();
   EXPECT_EQ(x, PointerX());
   EXPECT_EQ(y, PointerY());

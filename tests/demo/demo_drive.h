@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "input/input.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 

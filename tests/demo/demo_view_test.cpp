@@ -10,6 +10,7 @@
 #include "demo/demo_two.h"
 #include "tests/demo/demo_drive.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 

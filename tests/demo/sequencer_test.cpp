@@ -10,10 +10,11 @@
 #include "demo/demo_one.h"
 #include "input/input.h"
 #include "sound/sound.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class SequencerTest : public SdlTest {
   }
   // One logic step as the main loop makes it; gives the lines the sequencer queued.
   std::vector<std::string> Step() {
-    TextDraw(screen);
+    TextDraw(screen->display);
     InputUpdate();
     EXPECT_EQ(0, DemoSequencerUpdate(sequencer));
     std::vector<std::string> lines;
@@ -196,8 +197,8 @@ TEST_F(SequencerTest, HeldVolumeButtonRaisesOnce) {
 }
 
 TEST_F(SequencerTest, PointerLinesFollowThePen) {
-  TouchScriptAppend({0, 200, 200});  // pen up, calibrates to zero offsets
-  TouchScriptAppend(TouchRecordForPoint(1, 37, 201));
+  TouchScriptAppend({0, 200, 200, {}});  // pen up, calibrates to zero offsets
+  TouchScriptAppend(TouchSampleForPoint(1, 37, 201));
   std::vector<std::string> first = Step();
   EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 0", "Pointer Y: 240",
                                       "Pointer Button: 0"}),
@@ -241,7 +242,7 @@ TEST_F(SequencerTest, VolumeReachesTheMixer) {
 
 TEST_F(SequencerTest, DestroyDeletesTheRunningDemoAndHidesItsSprites) {
   CopyDataFile("demo1.png");
-  TouchScriptAppend({0, 200, 200});
+  TouchScriptAppend({0, 200, 200, {}});
   Step();
   Step();
   Step();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/fuzz/fuzz_support.h"
 
 static void WriteText(const char* name, const char* text) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/status_line.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ static void Status(const uint8_t** data, size_t* size) {
   Take(data, size, &which, 1);
   Take(data, size, values, sizeof values);
   const char* format = FORMATS[which % std::size(FORMATS)];
-  StatusPrint(format, values[0], values[1], values[2]);
+  TextPrintf(format, values[0], values[1], values[2]);
   char expected[STATUS_LINE_SIZE];
   snprintf(expected, STATUS_LINE_LIMIT, format, values[0], values[1], values[2]);
   Queue(expected);
@@ -113,7 +113,7 @@ static Uint16 Expected(int x, int y) {
 static void Draw() {
   SDL_Surface* display = screen->display;
   SDL_FillRect(display, nullptr, BACKDROP);
-  TextDraw(screen);
+  TextDraw(screen->display);
   if (framesChecked < CHECKED_FRAMES) {
     static const std::vector<Uint16> backdropRow(static_cast<size_t>(display->w), BACKDROP);
     const int textRows = TEXT_GLYPH_SIZE * static_cast<int>(queued.size());

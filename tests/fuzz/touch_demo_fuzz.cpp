@@ -18,6 +18,7 @@
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "touch/touch.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ long TouchDeviceRead(int fd, void* buffer, size_t size) {
   size_t count = stream.size - stream.next < size ? stream.size - stream.next : size;
   memcpy(buffer, stream.data + stream.next, count);
   stream.next += count;
-  if (count == sizeof(TouchSample)) memcpy(&model.sample, buffer, count);
+  if (count == TOUCH_SAMPLE_BYTES) {
+    model.sample = TouchSampleFromBytes(static_cast<const unsigned char*>(buffer));
+  }
   return static_cast<long>(count);
 }
 
@@ -97,16 +100,16 @@ static Scene* Restore(Fresh<Scene>* fresh) {
 }
 
 static void CheckPointer() {
-  const long rawX = model.sample.rawX;
-  const long rawY = model.sample.rawY;
+  const int rawX = model.sample.rawX;
+  const int rawY = model.sample.rawY;
   if (!model.calibrated && model.sample.pen == 0) {
-    model.offsetX = (rawX * 80 - 16000) / 3750;
-    model.offsetY = (rawY * 60 - 12000) / 3750;
+    model.offsetX = TouchOffsetX(rawX);
+    model.offsetY = TouchOffsetY(rawY);
     model.calibrated = true;
   }
   FuzzCheck(PointerEnabled() == 1);
-  FuzzCheck(PointerX() == (rawX * 320 - 64000) / 3750 - model.offsetX);
-  FuzzCheck(PointerY() == 240 - (rawY * 240 - 48000) / 3750 - model.offsetY);
+  FuzzCheck(PointerX() == TouchScaleX(rawX) - model.offsetX);
+  FuzzCheck(PointerY() == TouchScaleY(rawY) - model.offsetY);
   FuzzCheck(PointerButton() == (model.sample.pen != 0 ? 1 : 0));
 }
 

@@ -4,7 +4,7 @@
 #include "input/input.h"
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
 
@@ -111,7 +111,7 @@ TEST_F(DesktopPanelTest, ReadsHandOutTheDriversSixteenByteSample) {
   ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));  // the rest sample
   SetMouse(123, 45, 1);
   ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));
-  TouchRecord expected = TouchRecordForPoint(1, 123, 45);
+  TouchSample expected = TouchSampleForPoint(1, 123, 45);
   EXPECT_EQ(expected.pen, sample.pen);
   EXPECT_EQ(expected.rawX, sample.rawX);
   EXPECT_EQ(expected.rawY, sample.rawY);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input/input.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/input.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // Hands the panel one sample and runs the update that reads it.
 Pointer Feed(int pen, int rawX, int rawY) {
-  TouchScriptAppend({static_cast<uint16_t>(pen), static_cast<uint16_t>(rawX), static_cast<uint16_t>(rawY)});
+  TouchScriptAppend({static_cast<uint16_t>(pen), static_cast<uint16_t>(rawX), static_cast<uint16_t>(rawY), {}});
   InputUpdate();
   return CurrentPointer();
 }
@@ -229,31 +229,3 @@ TEST_F(PointerTest, GettersGiveTheLatestUpdateEveryTime) {
   }
 }
 
-class TouchScriptLoadTest : public PointerTest {};
-
-TEST_F(TouchScriptLoadTest, ReplaysARecordedSession) {
-  WriteFile("session.txt", "# pen rawX rawY\n1 2075 2075\n\n0 200 200\n  1 3950 3950  \n");
-  ASSERT_EQ(3, TouchScriptLoad("session.txt"));
-  InputUpdate();
-  EXPECT_EQ((Pointer{160, 120, 1}), CurrentPointer());
-  InputUpdate();
-  EXPECT_EQ((Pointer{0, 240, 0}), CurrentPointer());
-  InputUpdate();
-  EXPECT_EQ((Pointer{320, 0, 1}), CurrentPointer());
-  InputUpdate();
-  EXPECT_EQ((Pointer{320, 0, 1}), CurrentPointer());  // the last record repeats
-}
-
-TEST_F(TouchScriptLoadTest, RejectsABadSessionWhole) {
-  const char* const BAD_SESSIONS[] = {
-      "1 2075 2075\n1 2 x\n", "1 2\n", "1 2 3 4\n", "70000 1 1\n", "1 -1 3\n", "pen 1 2\n",
-  };
-  for (const char* session : BAD_SESSIONS) {
-    SCOPED_TRACE(session);
-    WriteFile("session.txt", session);
-    EXPECT_EQ(-1, TouchScriptLoad("session.txt"));
-  }
-  EXPECT_EQ(-1, TouchScriptLoad("missing.txt"));
-  InputUpdate();
-  EXPECT_EQ((Pointer{-13, 255, 0}), CurrentPointer());  // still the empty list's all-zero sample
-}

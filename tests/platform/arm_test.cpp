@@ -17,6 +17,8 @@
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
+#include "touch/touch.h"
 
 // ---- the touch sample ----
 
@@ -72,7 +74,7 @@ TEST_F(HighBytes, KeepTheirValueAndCell) {
   TextPrint(reinterpret_cast<const char*>(line));
   ASSERT_EQ(1, TextLineCount());
   EXPECT_EQ(200, static_cast<unsigned char>(TextLine(0)[3]));
-  TextDraw(screen);
+  TextDraw(screen->display);
   for (int i = 0; i < 5; ++i) {
     int c = line[i];
     uint32_t rgb = CellColour(8 * (c % 16), 8 * (c / 16));

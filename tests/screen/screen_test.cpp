@@ -6,6 +6,7 @@
 
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 static uint32_t SolidWhite(int, int) { return 0xFFFFFF; }
 static uint32_t SolidRed(int, int) { return 0xFF0000; }

@@ -22,11 +22,13 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "demo/sequencer.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -128,16 +130,16 @@ void NewStroke(const AppLoop& loop) {
   }
 }
 
-TouchRecord NextSample(const AppLoop& loop) {
+TouchSample NextSample(const AppLoop& loop) {
   if (pen.left == 0) NewStroke(loop);
   pen.left -= 1;
   if (pen.wild) {
     return {static_cast<uint16_t>(Random(0, 65535)), static_cast<uint16_t>(Random(0, 65535)),
-            static_cast<uint16_t>(Random(0, 65535))};
+            static_cast<uint16_t>(Random(0, 65535)), {}};
   }
   pen.x = std::min(319, std::max(0, pen.x + (pen.down ? pen.vx : 0)));
   pen.y = std::min(239, std::max(0, pen.y + (pen.down ? pen.vy : 0)));
-  return TouchRecordForPoint(pen.down, pen.x, pen.y);
+  return TouchSampleForPoint(pen.down, pen.x, pen.y);
 }
 
 // One sample for this step's read, or a read that fails or comes short.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
 
 // SDL is started without audio and with an audio driver that does not exist, so the mixer

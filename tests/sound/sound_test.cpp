@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
 
 // The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.

@@ -1,7 +1,7 @@
 #include "tests/support/program_test.h"
 
 #include "app/app.h"
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 
 namespace {

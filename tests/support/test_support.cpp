@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "app/app.h"
 
 void SdlTest::SetUp() {
   static bool started = false;
@@ -13,7 +17,7 @@ void SdlTest::SetUp() {
     // headless even when a test program is run by hand outside ctest
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(0, SDL_Init(0x231)) << SDL_GetError();
+    ASSERT_EQ(0, SDL_Init(APP_SDL_FLAGS)) << SDL_GetError();
     started = true;
   }
   char cwd[4096];
@@ -37,6 +41,13 @@ void SdlTest::TearDown() {
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary);
   out << bytes;
+}
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void CopyDataFile(const std::string& name) {
@@ -101,4 +112,42 @@ void PushQuit() {
   SDL_Event event = {};
   event.type = SDL_QUIT;
   SDL_PushEvent(&event);
+}
+
+std::vector<SessionStep> LoadSession(const std::string& path) {
+  std::vector<SessionStep> steps;
+  SessionReader reader;
+  if (SessionOpen(&reader, path.c_str()) != 0) {
+    ADD_FAILURE() << reader.message;
+    return steps;
+  }
+  SessionStep step;
+  int result;
+  while ((result = SessionRead(&reader, &step)) == 1) steps.push_back(step);
+  if (result < 0) ADD_FAILURE() << reader.message;
+  SessionClose(&reader);
+  return steps;
+}
+
+SessionStep StepFromLine(const std::string& line) {
+  SessionStep step = {};
+  char message[SESSION_MESSAGE_SIZE];
+  if (SessionParseStep(line.c_str(), &step, message, sizeof message) != 0) {
+    ADD_FAILURE() << line << ": " << message;
+  }
+  return step;
+}
+
+SessionStep PenStep(int pen, int x, int y, const std::string& events) {
+  TouchSample sample = TouchSampleForPoint(pen, x, y);
+  char touch[32];
+  snprintf(touch, sizeof touch, "- %u/%u/%u ", sample.pen, sample.rawX, sample.rawY);
+  return StepFromLine(touch + events);
+}
+
+void PushSessionEvents(const SessionStep& step) {
+  for (int i = 0; i < step.eventCount; ++i) {
+    SDL_Event event = SessionEventToSdl(step.events[i]);
+    SDL_PushEvent(&event);
+  }
 }

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "session/session.h"
 
 // Starts SDL (never shut down, as in the program) and gives each test its own empty
 // working directory, removed afterwards.
@@ -21,6 +24,7 @@ class SdlTest : public ::testing::Test {
 };
 
 void WriteFile(const std::string& name, const std::string& bytes);
+std::string ReadBytes(const std::string& name);  // the whole file, "" when it cannot be read
 void CopyDataFile(const std::string& name);  // from the project's data folder into the working directory
 
 // Saves a BMP of the given size filled by fill(x, y) -> 0xRRGGBB, 24 bits per pixel.
@@ -33,3 +37,12 @@ void PushKey(bool down, SDLKey key);
 void PushJoyButton(bool down, int pad, int button);
 void PushJoyAxis(int pad, int axis, int value);
 void PushQuit();
+
+// Recorded sessions for tests: every step of a file, one step from a line of the file's
+// form, a step of a pen sample at screen pixel (x, y) with events written as in a file
+// ("j0+11 k-113"), and a step's events pushed onto SDL's queue in order. A malformed
+// file or line fails the test.
+std::vector<SessionStep> LoadSession(const std::string& path);
+SessionStep StepFromLine(const std::string& line);
+SessionStep PenStep(int pen, int x, int y, const std::string& events = "");
+void PushSessionEvents(const SessionStep& step);

@@ -1,4 +1,5 @@
 #include "text/text.h"
+#include "text/text_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(TextTest, LinesStackDownFromTheTopLeftCorner) {
   OpenWithCodeFont();
   const std::vector<std::string> lines = {"Volume: 128", "Pointer X: -12", "ab"};
   for (const std::string& line : lines) TextPrint(line.c_str());
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly(lines));
   EXPECT_EQ(0, TextLineCount());
 }
@@ -88,7 +89,7 @@ TEST_F(TextTest, TwentyFirstLineOfAFrameIsDropped) {
   ASSERT_EQ(20, TextLineCount());
   EXPECT_STREQ("T19", TextLine(19));
   EXPECT_EQ(nullptr, TextLine(20));
-  TextDraw(screen);
+  TextDraw(screen->display);
   lines.pop_back();
   EXPECT_TRUE(ShowsExactly(lines));
 }
@@ -99,7 +100,7 @@ TEST_F(TextTest, LongLineIsCutTo127AndClippedAtTheDisplayEdge) {
   for (int i = 0; i < 200; ++i) line += static_cast<char>(33 + i % 94);
   TextPrint(line.c_str());
   EXPECT_EQ(line.substr(0, 127), TextLine(0));
-  TextDraw(screen);
+  TextDraw(screen->display);
   // 320 pixels hold the first 40 characters
   EXPECT_TRUE(ShowsExactly({line.substr(0, 40)}));
 }
@@ -109,7 +110,7 @@ TEST_F(TextTest, EmptyLineKeepsItsRow) {
   TextPrint("ab");
   TextPrint("");
   TextPrint("cd");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({"ab", "", "cd"}));
 }
 
@@ -117,11 +118,11 @@ TEST_F(TextTest, OnlyEmptyLinesDrawNothingAndStillEmptyTheQueue) {
   OpenWithCodeFont();
   TextPrint("");
   TextPrint("");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({}));
   EXPECT_EQ(0, TextLineCount());
   TextPrint("x");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({"x"}));
 }
 
@@ -129,7 +130,7 @@ TEST_F(TextTest, HighByteIsDrawnFromItsOwnCell) {
   OpenWithCodeFont();
   // 200 lives in column 8, row 12 of the font
   TextPrint("\xC8\x80\xFF" "a");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({"\xC8\x80\xFF" "a"}));
 }
 
@@ -137,10 +138,10 @@ TEST_F(TextTest, NothingOfAFrameLingersIntoTheNext) {
   OpenWithCodeFont();
   TextPrint("wide first line");
   TextPrint("second");
-  TextDraw(screen);
+  TextDraw(screen->display);
   Repaint();
   TextPrint("ab");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({"ab"}));
 }
 
@@ -162,7 +163,7 @@ TEST_F(TextTest, BrokenFontSwitchesTheOverlayOffButLinesStillQueue) {
     EXPECT_EQ(0, TextEnabled());
     for (int i = 0; i < 25; ++i) TextPrint("queued");
     EXPECT_EQ(20, TextLineCount());
-    TextDraw(screen);
+    TextDraw(screen->display);
     EXPECT_TRUE(ShowsExactly({}));
     EXPECT_EQ(20, TextLineCount());
     ScreenDestroy(screen);
@@ -175,7 +176,7 @@ TEST_F(TextTest, QuitSwitchesTheOverlayOff) {
   TextQuit();
   EXPECT_EQ(0, TextEnabled());
   TextPrint("after quit");
-  TextDraw(screen);
+  TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly({}));
 }
 

@@ -1,0 +1,104 @@
+// Recorded sessions: the text file that keeps what a run read in each logic step (the
+// clock readings, the touch read's outcome and the input events polled, optionally a
+// digest of the frame drawn), with its one strict reader and its writer. Recording,
+// replay, the probe and the tests all read and write sessions through this module.
+//
+// The file, one line each, every line ending with a line feed:
+//   tapwise-session 1                  first line: the format and its version
+//   program|platform|touch|started TEXT  header lines, each at most once, before any step
+//   # ...                              comments and blank lines, anywhere
+//   CLOCK TOUCH [EVENT]... [=DIGEST]   one logic step
+// CLOCK  "-", or 1 to 8 comma-separated clock readings in milliseconds (0..4294967295)
+// TOUCH  PEN/RAWX/RAWY (each 0..65535): a whole sample read; "fail": the read failed;
+//        "short": it came short; "off": no touch device, nothing read
+// EVENT  k+N / k-N: key N (0..65535) down / up; jP+B / jP-B: joystick P button B (0..255)
+//        down / up; aP.A=V: joystick P axis A (0..255) at V (-32768..32767); quit
+// DIGEST 8 hexadecimal digits
+// A last line without its line feed is a step cut short while it was written: the reader
+// ends before it. Anything else out of place is an error naming the file and line.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "touch/touch.h"
+
+const int SESSION_FORMAT_VERSION = 1;
+const int SESSION_MAX_TICKS = 8;
+const int SESSION_MAX_EVENTS = 128;  // as many as SDL 1.2 queues
+const int SESSION_LINE_MAX = 4096;   // characters of a line, without its line feed
+const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
+const int SESSION_MESSAGE_SIZE = 512;
+
+enum SessionTouch { SESSION_TOUCH_SAMPLE, SESSION_TOUCH_FAILED, SESSION_TOUCH_SHORT, SESSION_TOUCH_OFF };
+
+enum SessionEventKind {
+  SESSION_KEY_DOWN,
+  SESSION_KEY_UP,
+  SESSION_BUTTON_DOWN,
+  SESSION_BUTTON_UP,
+  SESSION_AXIS,
+  SESSION_QUIT
+};
+
+struct SessionEvent {
+  int kind;   // SessionEventKind
+  int pad;    // joystick index, for buttons and axes
+  int code;   // key symbol, button number or axis number
+  int value;  // axis value
+};
+
+struct SessionStep {
+  int tickCount;  // 0 when the step keeps no clock readings
+  uint32_t ticks[SESSION_MAX_TICKS];
+  int touchKind;  // SessionTouch
+  TouchSample touch;  // pen, rawX and rawY, for SESSION_TOUCH_SAMPLE
+  int eventCount;
+  SessionEvent events[SESSION_MAX_EVENTS];
+  int hasDigest;
+  uint32_t digest;
+};
+
+struct SessionHeader {
+  char program[SESSION_TEXT_SIZE];
+  char platform[SESSION_TEXT_SIZE];
+  char touch[SESSION_TEXT_SIZE];
+  char started[SESSION_TEXT_SIZE];
+};
+
+struct SessionReader {
+  FILE* file;
+  char path[SESSION_TEXT_SIZE];
+  int line;  // number of the line read last
+  int stepsRead;
+  int cut;   // 1 when the file ended inside a line
+  SessionHeader header;
+  char message[SESSION_MESSAGE_SIZE];  // the error, "FILE:LINE: what"
+};
+
+// Opens a session and reads its header; -1 with reader->message when the file cannot be
+// read or does not start as a session.
+int SessionOpen(SessionReader* reader, const char* path);
+// The next step: 1, 0 at the end, -1 with reader->message on a malformed line.
+int SessionRead(SessionReader* reader, SessionStep* step);
+void SessionClose(SessionReader* reader);
+
+// Parses one step line (no line feed); -1 with a message without file and line otherwise.
+int SessionParseStep(const char* line, SessionStep* step, char* message, size_t size);
+// The step's line, without the line feed; gives its length, or -1 when size is too small.
+int SessionFormatStep(const SessionStep& step, char* line, size_t size);
+
+// Write the header, or one step, and flush it; -1 when the file did not take it whole.
+int SessionWriteHeader(FILE* file, const SessionHeader& header);
+int SessionWriteStep(FILE* file, const SessionStep& step);
+
+// SDL events as a session keeps them: 1 for a key, joystick button or axis, or quit
+// event (the only kinds the program acts on), 0 for any other.
+int SessionEventFromSdl(const SDL_Event& event, SessionEvent* kept);
+SDL_Event SessionEventToSdl(const SessionEvent& kept);
+
+// FNV-1a over the visible pixels of a surface, row by row.
+uint32_t SessionFrameDigest(const SDL_Surface* surface);

@@ -1,0 +1,15 @@
+// The scripted touch panel that test programs link in place of a platform's touch device:
+// its reads hand out a list of samples, one per read. After the list runs out, the last
+// sample repeats.
+#pragma once
+
+#include "touch/touch.h"
+
+void TouchScriptReset();                   // device present, empty list, counters cleared
+void TouchScriptSetMissing(int missing);   // 1: the device does not open
+void TouchScriptAppend(const TouchSample& sample);
+void TouchScriptFailReads(int count, long result);  // the next `count` reads give `result` bytes (-1 or short)
+int TouchScriptReads();                    // reads made since the reset
+int TouchScriptCloses();                   // closes made since the reset
+int TouchScriptOpenFlags();                // the flags of the latest open
+const char* TouchScriptOpenPath();         // the path of the latest open
