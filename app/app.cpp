@@ -90,6 +90,10 @@ int AppHandOver() {
   if (chdir(APP_MENU_DIR) != 0) {
     // the menu program finds its own files from there; nothing to do if it is missing
   }
+  // execl drops whatever stdio still buffers, such as the mixer's message when standard
+  // output is a file or a pipe.
+  fflush(stdout);
+  fflush(stderr);
   execl(APP_MENU_PROGRAM, APP_MENU_PROGRAM, static_cast<char*>(nullptr));
   return 0;
 }

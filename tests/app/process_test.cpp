@@ -53,19 +53,32 @@ bool HandlesSigint(pid_t pid) {
   return false;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // Starts the program with the given video driver; interrupts it once SDL has taken over
-// SIGINT (which SDL turns into a quit request) when `interrupt` is set.
+// SIGINT (which SDL turns into a quit request) when `interrupt` is set. Its standard output
+// goes through a pipe, or into `outputFile` when one is named.
 Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
-                   const std::string& menuRecord = "", pid_t* childPid = nullptr) {
+                   const std::string& menuRecord = "", pid_t* childPid = nullptr,
+                   const char* audioDriver = "dummy", const std::string& outputFile = "") {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {-2, "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
+    int output = outputFile.empty() ? pipeFds[1]
+                                    : open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (output < 0) _exit(93);
+    dup2(output, STDOUT_FILENO);
     close(pipeFds[0]);
+    close(pipeFds[1]);
     if (!menuScratch.empty() && !ChildProvideMenu(menuScratch, menuRecord)) _exit(90);
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver, 1);
     if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
     execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
     _exit(92);
@@ -83,14 +96,8 @@ Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& m
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (!outputFile.empty()) output = ReadAll(outputFile);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(ProcessTest, FailingSdlPrintsItsLineAndEndsWith255) {
@@ -129,6 +136,17 @@ TEST_F(HandOverTest, MenuProgramReplacesTheProcessInItsFolder) {
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);  // the menu's own status: it ran in the program's place
   EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(pid) + "\n", ReadAll(record));
+}
+
+// Standard output into a file is block-buffered: the one message must be written out
+// before the menu program takes the process over.
+TEST_F(HandOverTest, MixerMessageReachesAFileBeforeTheMenuStarts) {
+  std::string outputFile = scratch + "/output";
+  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "tapwise-no-such-driver",
+                               outputFile);
+  ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+  EXPECT_EQ(7, outcome.status);
+  EXPECT_EQ("SDL mixer open failed.\n", outcome.output);
 }
 
 TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
