@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "app/status_line.h"
 #include "demo/sequencer.h"
@@ -46,12 +47,22 @@ int AppStart(AppLoop* loop) {
   return 0;
 }
 
+// A demo that cannot be created (no memory, or its constructor throws) leaves the sequencer
+// where it was, so the next step tries again; until then the frame runs as after any step.
+static int AppSequencerStep(DemoSequencer* sequencer) {
+  try {
+    return DemoSequencerUpdate(sequencer);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 void AppFrameLogic(AppLoop* loop) {
   // The sequencer always answers 0, so in practice every frame runs one step.
   for (int k = 0; k <= loop->frameSkip; ++k) {
     loop->stepCount += 1;
     InputUpdate();
-    int result = DemoSequencerUpdate(loop->sequencer);
+    int result = AppSequencerStep(loop->sequencer);
     if (result == 0 || InputQuitRequested()) {
       loop->frameStart = AppTicks();
       break;

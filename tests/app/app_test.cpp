@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "demo/sequencer.h"
 #include "input/input.h"
 #include "platform/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 
@@ -126,6 +128,26 @@ TEST_F(AppTest, QuitFrameIsStillDrawnAndPaced) {
   EXPECT_EQ(1, AppFrameDraw(&loop));
   EXPECT_EQ(2, framesPresented);
   EXPECT_EQ(std::vector<unsigned>{33}, fake.delays);
+}
+
+// A demo that cannot be created must not end the run: the frame goes on, and the next
+// frame's step tries the creation again.
+TEST_F(AppTest, FailedDemoCreationIsTriedAgainInTheNextFrame) {
+  AppFrameLogic(&loop);
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  FailNextAllocation();
+  AppFrameLogic(&loop);
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO1, loop.sequencer->state);
+  EXPECT_EQ(6, TextLineCount()) << "the frame's status lines are all queued";
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  EXPECT_EQ(2, framesPresented);
+  AppFrameLogic(&loop);
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, loop.sequencer->state);
+  EXPECT_NE(nullptr, loop.sequencer->demoOne);
+  PushQuit();
+  AppFrameLogic(&loop);
+  EXPECT_EQ(1, AppFrameDraw(&loop));
+  EXPECT_EQ(4, loop.stepCount);
 }
 
 TEST_F(AppTest, StartAndSelectTogetherEndTheLoop) {

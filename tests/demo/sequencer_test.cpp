@@ -12,40 +12,9 @@
 #include "sound/sound.h"
 #include "platform/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
-
-namespace {
-
-// Lets a test make the next allocation fail, as a full heap would.
-bool failNextAllocation = false;
-
-}  // namespace
-
-// Every form of the global allocation functions is replaced, so that each pair matches
-// (the sanitizers check that), and the plain form can be made to fail on request.
-// GCC cannot see that these replace the global pairs, so it takes free() for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static void* Allocate(std::size_t size) {
-  if (failNextAllocation) {
-    failNextAllocation = false;
-    return nullptr;
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -217,7 +186,7 @@ TEST_F(SequencerTest, MissingTouchDeviceGivesOneLine) {
 
 TEST_F(SequencerTest, FailedDemoCreationLeavesTheStateAsItWas) {
   Step();
-  failNextAllocation = true;
+  FailNextAllocation();
   InputUpdate();
   EXPECT_THROW(DemoSequencerUpdate(sequencer), std::bad_alloc);
   EXPECT_EQ(SEQ_STATE_NEW_DEMO1, sequencer->state);
