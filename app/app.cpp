@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,7 +30,15 @@ AppClock appClock = SDL_CLOCK;
 
 void AppSetClock(const AppClock* replacement) { appClock = replacement != nullptr ? *replacement : SDL_CLOCK; }
 
-static int AppTicks() { return static_cast<int>(appClock.ticks()); }
+static unsigned AppTicks() { return appClock.ticks(); }
+
+// Milliseconds since `since`. The unsigned difference holds across the tick count's wrap;
+// a wall clock stepped back gives a negative one, which counts as no time, so that the
+// frame skip never drops below zero and every frame still runs its step.
+static int AppElapsed(unsigned since) {
+  unsigned difference = AppTicks() - since;
+  return difference > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(difference);
+}
 
 int AppStart(AppLoop* loop) {
   InputInit();
@@ -75,9 +84,9 @@ void AppFrameLogic(AppLoop* loop) {
 }
 
 int AppFrameDraw(AppLoop* loop) {
-  loop->workTime = AppTicks() - loop->frameStart;
+  loop->workTime = AppElapsed(loop->frameStart);
   ScreenPresent(loop->screen);
-  loop->drawTime = AppTicks() - loop->frameStart;
+  loop->drawTime = AppElapsed(loop->frameStart);
   // Sleeps for what the work left of the frame; the drawing is not counted against it.
   if (loop->workTime >= 0 && loop->workTime < FRAME_MS) {
     appClock.delay(static_cast<unsigned>(FRAME_MS - loop->workTime));

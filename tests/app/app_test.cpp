@@ -118,6 +118,47 @@ TEST_F(AppTest, SlowDrawingRaisesFrameSkipButStillOneStep) {
   EXPECT_EQ("Frame Skip : 2", lines[4]);
 }
 
+// The tick count wraps past 2^31 after 24.8 days and past 2^32 after 49.7; the wall clock
+// under it may be stepped back. Times stay the true differences, a backward step counts as
+// no time, and the next frame still runs its one step.
+TEST_F(AppTest, FrameTimesHoldAcrossTickWrapsAndClockSteps) {
+  struct Case {
+    const char* name;
+    unsigned start;
+    int workMs;  // the clock's move from the end of the step to the start of drawing
+    int drawMs;  // and during the drawing
+    int workTime, drawTime, frameSkip;
+    std::vector<unsigned> delays;
+  };
+  const int HOUR = 3600000;
+  const Case cases[] = {
+      {"past 2^31", 0x7FFFFFF6u, 20, 5, 20, 25, 0, {13}},
+      {"past 2^32", 0xFFFFFFF6u, 20, 50, 20, 70, 2, {13}},
+      {"back before drawing", 1000, -HOUR, 0, 0, 0, 0, {33}},
+      {"back while drawing", 5000000, 10, -HOUR, 10, 0, 0, {23}},
+  };
+  for (const Case& c : cases) {
+    fake.now = c.start;
+    fake.delays.clear();
+    fake.drawMs = static_cast<unsigned>(c.drawMs);
+    AppFrameLogic(&loop);
+    fake.now += static_cast<unsigned>(c.workMs);
+    AppFrameDraw(&loop);
+    EXPECT_EQ(c.workTime, loop.workTime) << c.name;
+    EXPECT_EQ(c.drawTime, loop.drawTime) << c.name;
+    EXPECT_EQ(c.frameSkip, loop.frameSkip) << c.name;
+    EXPECT_EQ(c.delays, fake.delays) << c.name;
+    int steps = loop.stepCount;
+    fake.drawMs = 0;
+    AppFrameLogic(&loop);
+    EXPECT_EQ(steps + 1, loop.stepCount) << c.name;
+    std::vector<std::string> lines = QueuedLines();
+    ASSERT_EQ(6u, lines.size()) << c.name;
+    EXPECT_EQ("Frame Skip : " + std::to_string(c.frameSkip), lines[4]) << c.name;
+    AppFrameDraw(&loop);
+  }
+}
+
 TEST_F(AppTest, QuitFrameIsStillDrawnAndPaced) {
   AppFrameLogic(&loop);
   EXPECT_EQ(0, AppFrameDraw(&loop));
