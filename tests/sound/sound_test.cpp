@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SlotsOutsideTheTables", "S064 tap.wav\nS999 tap.wav\nM032 song\nM999 song\nS063 tap.wav\nM031 song\n",
                  {63}, {{31, "song"}}},
         ListCase{"SlotsThatAreNotDigits",
-                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}}),
+                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}},
+        // a NUL byte is a character read like any other; a name ends at it
+        ListCase{"NulBytesCountAsCharacters",
+                 std::string("S001\0tap.wav\nM002\0song\nM003 \0x\nM004 ab\0\n", 40), {1},
+                 {{2, "song"}, {4, "ab"}}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.title); });
 
 TEST_F(SoundTest, ReplacedEffectsAreReleased) {
