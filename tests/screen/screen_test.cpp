@@ -190,6 +190,16 @@ TEST_F(ScreenTest, PlainSpriteCopiesItsSourceRectangleClippedAtTheEdges) {
       {"source beyond the picture", 100, 100, 20, 20, 24, 28},
       {"negative source", 60, 60, 10, 10, -4, -2},
       {"entirely off screen", 400, 10, 10, 10, 0, 0},
+      // SDL's rectangles hold 16 bits; nothing of these may wrap onto the screen
+      {"x beyond 16 bits", 65636, 10, 10, 10, 0, 0},
+      {"y beyond 16 bits", 10, 65636, 10, 10, 0, 0},
+      {"x below 16 bits", -65436, 10, 10, 10, 0, 0},
+      {"y below 16 bits", 10, -65436, 10, 10, 0, 0},
+      {"source beyond 16 bits", 10, 10, 10, 10, 65536, 0},
+      {"source below 16 bits", 10, 10, 10, 10, 0, -65534},
+      {"width beyond 16 bits", 0, 0, 65536 + 8, 8, 0, 0},
+      {"height beyond 16 bits", 0, 0, 8, 65536 + 8, 0, 0},
+      {"negative width", 10, 10, -1, 8, 0, 0},
   };
   SDL_Surface* gradient = Load(1, "gradient.bmp");
   ASSERT_NE(nullptr, gradient);
