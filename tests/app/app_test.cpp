@@ -13,6 +13,33 @@
 #include "tests/support/test_support.h"
 #include "text/text.h"
 
+// The shutdown's four calls as the loop makes them, through link-time wraps of their
+// linker names: what each one ends leaves nothing to look at afterwards.
+static std::vector<std::string> shutdownCalls;
+
+extern "C" {
+void __real__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer);
+void __wrap__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer) {
+  shutdownCalls.push_back("sequencer");
+  __real__Z20DemoSequencerDestroyP13DemoSequencer(sequencer);
+}
+void __real__Z13ScreenDestroyP6Screen(Screen* screen);
+void __wrap__Z13ScreenDestroyP6Screen(Screen* screen) {
+  shutdownCalls.push_back("screen");
+  __real__Z13ScreenDestroyP6Screen(screen);
+}
+void __real__Z9SoundQuitv();
+void __wrap__Z9SoundQuitv() {
+  shutdownCalls.push_back("sound");
+  __real__Z9SoundQuitv();
+}
+void __real__Z9InputQuitv();
+void __wrap__Z9InputQuitv() {
+  shutdownCalls.push_back("input");
+  __real__Z9InputQuitv();
+}
+}
+
 namespace {
 
 // A clock that only moves when told to: drawing takes `drawMs`, sleeping takes what it asks.
@@ -189,6 +216,14 @@ TEST_F(AppTest, FailedDemoCreationIsTriedAgainInTheNextFrame) {
   AppFrameLogic(&loop);
   EXPECT_EQ(1, AppFrameDraw(&loop));
   EXPECT_EQ(4, loop.stepCount);
+}
+
+TEST_F(AppTest, ShutdownEndsSequencerScreenSoundInputInThatOrder) {
+  AppFrameLogic(&loop);
+  AppFrameDraw(&loop);
+  shutdownCalls.clear();
+  AppShutdown(&loop);
+  EXPECT_EQ((std::vector<std::string>{"sequencer", "screen", "sound", "input"}), shutdownCalls);
 }
 
 TEST_F(AppTest, StartAndSelectTogetherEndTheLoop) {
