@@ -36,7 +36,8 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   if (mount("overlay", "/usr", "overlay", 0, options.c_str()) != 0) return false;
   mkdir("/usr/vorn", 0755);
   std::ofstream menu("/usr/vorn/vornmenu");
-  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\nexit 7\n";
+  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\nls -l /proc/$$/fd > "
+       << record << ".files\nexit 7\n";
   menu.close();
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
 }
@@ -147,6 +148,21 @@ TEST_F(HandOverTest, MixerMessageReachesAFileBeforeTheMenuStarts) {
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
   EXPECT_EQ("SDL mixer open failed.\n", outcome.output);
+}
+
+// The program's own shutdown runs before the hand-over: the audio device is closed, so the
+// menu program does not inherit the file that SDL's disk audio driver writes.
+TEST_F(HandOverTest, MenuProgramInheritsNoOpenAudioOutput) {
+  std::string audioFile = scratch + "/audio.raw";
+  setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
+  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "disk");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+  EXPECT_EQ(7, outcome.status);
+  ASSERT_EQ(0, access(audioFile.c_str(), F_OK)) << "the disk audio driver was not used";
+  std::string files = ReadAll(record + ".files");
+  ASSERT_NE(std::string::npos, files.find(record + ".files")) << files;
+  EXPECT_EQ(std::string::npos, files.find(audioFile)) << files;
 }
 
 TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
