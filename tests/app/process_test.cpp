@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "demo/demo_one.h"
+
 namespace {
 
 const std::string PROGRAM = std::string(TAPWISE_RUN_DIR) + "/tapwise";
@@ -111,6 +113,23 @@ TEST(ProcessTest, InterruptWithoutMenuProgramEndsWithZero) {
   // /usr/vorn/vornmenu does not exist on a development machine
   ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));
   Outcome outcome = RunProgram("dummy", true);
+  EXPECT_EQ(0, outcome.status);
+  EXPECT_EQ("", outcome.output);
+}
+
+// A demo that cannot be created (its memory refused, and a quit asked for at that moment)
+// must not end the program with std::terminate: the frame goes on, the quit is heard, and
+// the run ends through its shutdown with the failed hand-over's status 0.
+TEST(ProcessTest, FailedDemoCreationEndsThroughTheShutdown) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's runtime must come first, before any preload";
+#endif
+  ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));
+  setenv("TAPWISE_REFUSE_NEW_SIZE", std::to_string(sizeof(CPenDemo1)).c_str(), 1);
+  setenv("LD_PRELOAD", REFUSE_NEW_LIBRARY, 1);
+  Outcome outcome = RunProgram("dummy", false);
+  unsetenv("LD_PRELOAD");
+  unsetenv("TAPWISE_REFUSE_NEW_SIZE");
   EXPECT_EQ(0, outcome.status);
   EXPECT_EQ("", outcome.output);
 }
