@@ -3,8 +3,10 @@
 #include <SDL/SDL.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "demo/sequencer.h"
 #include "input/input.h"
@@ -28,7 +30,15 @@ AppClock appClock = SDL_CLOCK;
 
 void AppSetClock(const AppClock* replacement) { appClock = replacement != nullptr ? *replacement : SDL_CLOCK; }
 
-static int AppTicks() { return static_cast<int>(appClock.ticks()); }
+static unsigned AppTicks() { return appClock.ticks(); }
+
+// Milliseconds since `since`. The unsigned difference holds across the tick count's wrap;
+// a wall clock stepped back gives a negative one, which counts as no time, so that the
+// frame skip never drops below zero and every frame still runs its step.
+static int AppElapsed(unsigned since) {
+  unsigned difference = AppTicks() - since;
+  return difference > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(difference);
+}
 
 int AppStart(AppLoop* loop) {
   InputInit();
@@ -46,12 +56,22 @@ int AppStart(AppLoop* loop) {
   return 0;
 }
 
+// A demo that cannot be created (no memory, or its constructor throws) leaves the sequencer
+// where it was, so the next step tries again; until then the frame runs as after any step.
+static int AppSequencerStep(DemoSequencer* sequencer) {
+  try {
+    return DemoSequencerUpdate(sequencer);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 void AppFrameLogic(AppLoop* loop) {
   // The sequencer always answers 0, so in practice every frame runs one step.
   for (int k = 0; k <= loop->frameSkip; ++k) {
     loop->stepCount += 1;
     InputUpdate();
-    int result = DemoSequencerUpdate(loop->sequencer);
+    int result = AppSequencerStep(loop->sequencer);
     if (result == 0 || InputQuitRequested()) {
       loop->frameStart = AppTicks();
       break;
@@ -64,9 +84,9 @@ void AppFrameLogic(AppLoop* loop) {
 }
 
 int AppFrameDraw(AppLoop* loop) {
-  loop->workTime = AppTicks() - loop->frameStart;
+  loop->workTime = AppElapsed(loop->frameStart);
   ScreenPresent(loop->screen);
-  loop->drawTime = AppTicks() - loop->frameStart;
+  loop->drawTime = AppElapsed(loop->frameStart);
   // Sleeps for what the work left of the frame; the drawing is not counted against it.
   if (loop->workTime >= 0 && loop->workTime < FRAME_MS) {
     appClock.delay(static_cast<unsigned>(FRAME_MS - loop->workTime));
@@ -90,6 +110,10 @@ int AppHandOver() {
   if (chdir(APP_MENU_DIR) != 0) {
     // the menu program finds its own files from there; nothing to do if it is missing
   }
+  // execl drops whatever stdio still buffers, such as the mixer's message when standard
+  // output is a file or a pipe.
+  fflush(stdout);
+  fflush(stderr);
   execl(APP_MENU_PROGRAM, APP_MENU_PROGRAM, static_cast<char*>(nullptr));
   return 0;
 }

@@ -21,7 +21,7 @@ struct AppLoop {
   Screen* screen;
   DemoSequencer* sequencer;
   int stepCount;
-  int frameStart;
+  unsigned frameStart;  // the moment the frame's times are measured from
   int workTime;   // frameStart to the start of drawing, last finished frame
   int drawTime;   // frameStart to the end of drawing, last finished frame
   int frameSkip;  // drawTime / 33 of the last finished frame

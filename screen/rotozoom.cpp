@@ -454,16 +454,13 @@ static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* targ
   if (box.left >= box.right || box.top >= box.bottom) return;
   int64_t left = int64_t{sprite->x} + sprite->width / 2 - side / 2 + box.left;
   int64_t top = int64_t{sprite->y} + sprite->height / 2 - side / 2 + box.top;
-  Uint16 wide = static_cast<Uint16>(box.right - box.left);
-  Uint16 high = static_cast<Uint16>(box.bottom - box.top);
-  SDL_Rect source = {static_cast<Sint16>(box.left), static_cast<Sint16>(box.top), wide, high};
-  SDL_Rect destination = {static_cast<Sint16>(left), static_cast<Sint16>(top), wide, high};
   if (sprite->alpha == 255) {
     SDL_SetAlpha(target, 0, 0);
   } else {
     SDL_SetAlpha(target, SDL_SRCALPHA, sprite->alpha);
   }
-  SDL_BlitSurface(target, &source, screen->display, &destination);
+  ScreenBlitClipped(target, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                    screen->display, left, top);
 }
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {

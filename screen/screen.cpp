@@ -1,5 +1,6 @@
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <new>
 
 #include "screen/rotozoom.h"
@@ -104,13 +105,40 @@ void ScreenDrawSprites(Screen* screen) {
   }
 }
 
+// One axis of a blit, cut as SDL cuts it: first to the source surface, then to the
+// target's clip range. False when nothing is left.
+static bool ScreenClipAxis(int64_t* from, int64_t* to, int64_t* size, int64_t sourceSize,
+                           int64_t clipStart, int64_t clipEnd) {
+  if (*from < 0) {
+    *size += *from;
+    *to -= *from;
+    *from = 0;
+  }
+  *size = std::min(*size, sourceSize - *from);
+  if (*to < clipStart) {
+    *size -= clipStart - *to;
+    *from += clipStart - *to;
+    *to = clipStart;
+  }
+  *size = std::min(*size, clipEnd - *to);
+  return *size > 0;
+}
+
+void ScreenBlitClipped(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
+                       int64_t height, SDL_Surface* target, int64_t x, int64_t y) {
+  const SDL_Rect& clip = target->clip_rect;
+  if (!ScreenClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return;
+  if (!ScreenClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return;
+  // what is left lies inside both surfaces, so it fits SDL's 16-bit fields
+  SDL_Rect from = {static_cast<Sint16>(fromX), static_cast<Sint16>(fromY),
+                   static_cast<Uint16>(width), static_cast<Uint16>(height)};
+  SDL_Rect to = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+  SDL_BlitSurface(source, &from, target, &to);
+}
+
 void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
   if (sprite->visible == 0 || sprite->image == nullptr) return;
   SDL_Surface* image = sprite->image;
-  SDL_Rect source = {static_cast<Sint16>(sprite->srcX), static_cast<Sint16>(sprite->srcY),
-                     static_cast<Uint16>(sprite->width), static_cast<Uint16>(sprite->height)};
-  SDL_Rect target = {static_cast<Sint16>(sprite->x), static_cast<Sint16>(sprite->y),
-                     static_cast<Uint16>(sprite->width), static_cast<Uint16>(sprite->height)};
   Uint8 previous = image->format->alpha;
   bool changed = sprite->alpha != previous;
   if (changed) {
@@ -120,7 +148,8 @@ void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
       SDL_SetAlpha(image, SDL_SRCALPHA, sprite->alpha);
     }
   }
-  SDL_BlitSurface(image, &source, screen->display, &target);
+  ScreenBlitClipped(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
+                    screen->display, sprite->x, sprite->y);
   if (changed) SDL_SetAlpha(image, SDL_SRCALPHA, previous);
 }
 

@@ -53,8 +53,8 @@ static void SoundStoreEffect(int slot, const char* name) {
   bank.effectChunks[slot] = file != nullptr ? Mix_LoadWAV_RW(file, 1) : nullptr;
 }
 
-static void SoundReadLine(const char* line) {
-  if (strlen(line) < SOUND_SHORTEST_LINE) return;
+static void SoundReadLine(const char* line, size_t length) {
+  if (length < SOUND_SHORTEST_LINE) return;
   char kind = line[0];
   if (kind != 'S' && kind != 'M') return;
   int slot = SoundListSlot(line);
@@ -70,10 +70,25 @@ static void SoundReadLine(const char* line) {
   }
 }
 
+// Reads as fgets does, at most SOUND_LINE_SIZE - 1 characters up to and including a line
+// feed, but gives the count read: a NUL byte inside the line must not make it look shorter.
+// 0 at the end of the file.
+static size_t SoundReadPiece(FILE* list, char* line) {
+  size_t length = 0;
+  int c;
+  while (length < SOUND_LINE_SIZE - 1 && (c = getc(list)) != EOF) {
+    line[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  line[length] = '\0';
+  return length;
+}
+
 void SoundReadList(FILE* list) {
   if (!bank.enabled || list == nullptr) return;
   char line[SOUND_LINE_SIZE];
-  while (fgets(line, sizeof line, list) != nullptr) SoundReadLine(line);
+  size_t length;
+  while ((length = SoundReadPiece(list, line)) > 0) SoundReadLine(line, length);
 }
 
 void SoundInit() {

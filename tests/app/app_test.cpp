@@ -5,12 +5,41 @@
 #include <string>
 #include <vector>
 
+#include "demo/sequencer.h"
 #include "input/input.h"
 #include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
+
+// The shutdown's four calls as the loop makes them, through link-time wraps of their
+// linker names: what each one ends leaves nothing to look at afterwards.
+static std::vector<std::string> shutdownCalls;
+
+extern "C" {
+void __real__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer);
+void __wrap__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer) {
+  shutdownCalls.push_back("sequencer");
+  __real__Z20DemoSequencerDestroyP13DemoSequencer(sequencer);
+}
+void __real__Z13ScreenDestroyP6Screen(Screen* screen);
+void __wrap__Z13ScreenDestroyP6Screen(Screen* screen) {
+  shutdownCalls.push_back("screen");
+  __real__Z13ScreenDestroyP6Screen(screen);
+}
+void __real__Z9SoundQuitv();
+void __wrap__Z9SoundQuitv() {
+  shutdownCalls.push_back("sound");
+  __real__Z9SoundQuitv();
+}
+void __real__Z9InputQuitv();
+void __wrap__Z9InputQuitv() {
+  shutdownCalls.push_back("input");
+  __real__Z9InputQuitv();
+}
+}
 
 namespace {
 
@@ -117,6 +146,47 @@ TEST_F(AppTest, SlowDrawingRaisesFrameSkipButStillOneStep) {
   EXPECT_EQ("Frame Skip : 2", lines[4]);
 }
 
+// The tick count wraps past 2^31 after 24.8 days and past 2^32 after 49.7; the wall clock
+// under it may be stepped back. Times stay the true differences, a backward step counts as
+// no time, and the next frame still runs its one step.
+TEST_F(AppTest, FrameTimesHoldAcrossTickWrapsAndClockSteps) {
+  struct Case {
+    const char* name;
+    unsigned start;
+    int workMs;  // the clock's move from the end of the step to the start of drawing
+    int drawMs;  // and during the drawing
+    int workTime, drawTime, frameSkip;
+    std::vector<unsigned> delays;
+  };
+  const int HOUR = 3600000;
+  const Case cases[] = {
+      {"past 2^31", 0x7FFFFFF6u, 20, 5, 20, 25, 0, {13}},
+      {"past 2^32", 0xFFFFFFF6u, 20, 50, 20, 70, 2, {13}},
+      {"back before drawing", 1000, -HOUR, 0, 0, 0, 0, {33}},
+      {"back while drawing", 5000000, 10, -HOUR, 10, 0, 0, {23}},
+  };
+  for (const Case& c : cases) {
+    fake.now = c.start;
+    fake.delays.clear();
+    fake.drawMs = static_cast<unsigned>(c.drawMs);
+    AppFrameLogic(&loop);
+    fake.now += static_cast<unsigned>(c.workMs);
+    AppFrameDraw(&loop);
+    EXPECT_EQ(c.workTime, loop.workTime) << c.name;
+    EXPECT_EQ(c.drawTime, loop.drawTime) << c.name;
+    EXPECT_EQ(c.frameSkip, loop.frameSkip) << c.name;
+    EXPECT_EQ(c.delays, fake.delays) << c.name;
+    int steps = loop.stepCount;
+    fake.drawMs = 0;
+    AppFrameLogic(&loop);
+    EXPECT_EQ(steps + 1, loop.stepCount) << c.name;
+    std::vector<std::string> lines = QueuedLines();
+    ASSERT_EQ(6u, lines.size()) << c.name;
+    EXPECT_EQ("Frame Skip : " + std::to_string(c.frameSkip), lines[4]) << c.name;
+    AppFrameDraw(&loop);
+  }
+}
+
 TEST_F(AppTest, QuitFrameIsStillDrawnAndPaced) {
   AppFrameLogic(&loop);
   EXPECT_EQ(0, AppFrameDraw(&loop));
@@ -127,6 +197,34 @@ TEST_F(AppTest, QuitFrameIsStillDrawnAndPaced) {
   EXPECT_EQ(1, AppFrameDraw(&loop));
   EXPECT_EQ(2, framesPresented);
   EXPECT_EQ(std::vector<unsigned>{33}, fake.delays);
+}
+
+// A demo that cannot be created must not end the run: the frame goes on, and the next
+// frame's step tries the creation again.
+TEST_F(AppTest, FailedDemoCreationIsTriedAgainInTheNextFrame) {
+  AppFrameLogic(&loop);
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  FailNextAllocation();
+  AppFrameLogic(&loop);
+  EXPECT_EQ(SEQ_STATE_NEW_DEMO1, loop.sequencer->state);
+  EXPECT_EQ(6, TextLineCount()) << "the frame's status lines are all queued";
+  EXPECT_EQ(0, AppFrameDraw(&loop));
+  EXPECT_EQ(2, framesPresented);
+  AppFrameLogic(&loop);
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO1, loop.sequencer->state);
+  EXPECT_NE(nullptr, loop.sequencer->demoOne);
+  PushQuit();
+  AppFrameLogic(&loop);
+  EXPECT_EQ(1, AppFrameDraw(&loop));
+  EXPECT_EQ(4, loop.stepCount);
+}
+
+TEST_F(AppTest, ShutdownEndsSequencerScreenSoundInputInThatOrder) {
+  AppFrameLogic(&loop);
+  AppFrameDraw(&loop);
+  shutdownCalls.clear();
+  AppShutdown(&loop);
+  EXPECT_EQ((std::vector<std::string>{"sequencer", "screen", "sound", "input"}), shutdownCalls);
 }
 
 TEST_F(AppTest, StartAndSelectTogetherEndTheLoop) {

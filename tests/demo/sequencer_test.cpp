@@ -3,6 +3,7 @@
 #include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,41 +13,24 @@
 #include "sound/sound.h"
 #include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
 namespace {
 
-// Lets a test make the next allocation fail, as a full heap would.
-bool failNextAllocation = false;
+// The music volume of every call the program makes (the mixer's music volume is set once per
+// volume change, after the channels').
+std::vector<int> musicVolumeCalls;
 
 }  // namespace
 
-// Every form of the global allocation functions is replaced, so that each pair matches
-// (the sanitizers check that), and the plain form can be made to fail on request.
-// GCC cannot see that these replace the global pairs, so it takes free() for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static void* Allocate(std::size_t size) {
-  if (failNextAllocation) {
-    failNextAllocation = false;
-    return nullptr;
-  }
-  return std::malloc(size == 0 ? 1 : size);
+extern "C" int __real_Mix_VolumeMusic(int volume);
+extern "C" int __wrap_Mix_VolumeMusic(int volume) {
+  if (volume >= 0) musicVolumeCalls.push_back(volume);
+  return __real_Mix_VolumeMusic(volume);
 }
-void* operator new(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
 
@@ -136,6 +120,17 @@ TEST_F(SequencerTest, SwitchBeforeADemoRunsIsNotRemembered) {
   EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
   Step();
   EXPECT_EQ(SEQ_STATE_RUN_DEMO1, sequencer->state);
+  PushJoyButton(false, 0, BUTTON_R);
+  PushJoyButton(false, 0, BUTTON_L);
+  Step();
+  PushJoyButton(true, 0, BUTTON_R);
+  Step();
+  ASSERT_EQ(SEQ_STATE_NEW_DEMO2, sequencer->state);
+  PushJoyButton(true, 0, BUTTON_L);
+  Step();  // from state 3
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO2, sequencer->state);
+  Step();
+  EXPECT_EQ(SEQ_STATE_RUN_DEMO2, sequencer->state);
 }
 
 TEST_F(SequencerTest, HeldSwitchButtonDoesNotRepeat) {
@@ -171,21 +166,38 @@ TEST_F(SequencerTest, VolumeStepsOfSixteenBetweenZeroAndFull) {
   }
 }
 
+// Every change reaches the mixer on its own; a button that changes nothing makes no call.
 TEST_F(SequencerTest, VolumeUpAndDownInOneStepApplyUpFirst) {
   struct Case {
     int start;
+    bool up, down;
     int after;
+    std::vector<int> mixerCalls;
   };
-  for (const Case& c : {Case{96, 96}, Case{128, 112}, Case{0, 0}, Case{120, 112}}) {
+  const Case cases[] = {
+      {96, true, true, 96, {112, 96}}, {128, true, true, 112, {112}}, {0, true, true, 0, {16, 0}},
+      {120, true, true, 112, {128, 112}}, {128, true, false, 128, {}}, {0, false, true, 0, {}},
+  };
+  WriteFile("sounddat.lst", "");
+  SoundInit();
+  for (const Case& c : cases) {
     sequencer->volume = c.start;
-    PushJoyButton(true, 0, BUTTON_VOLUP);
-    PushJoyButton(true, 0, BUTTON_VOLDOWN);
-    Step();
+    if (c.up) PushJoyButton(true, 0, BUTTON_VOLUP);
+    if (c.down) PushJoyButton(true, 0, BUTTON_VOLDOWN);
+    musicVolumeCalls.clear();
+    std::vector<std::string> lines = Step();
+    EXPECT_EQ(c.mixerCalls, musicVolumeCalls) << "from " << c.start;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("VOLUME : " + std::to_string(c.after), lines[0]) << "from " << c.start;
+    EXPECT_EQ(0, std::count_if(lines.begin() + 1, lines.end(), [](const std::string& line) {
+                return line.rfind("VOLUME", 0) == 0;
+              })) << "from " << c.start;
     PushJoyButton(false, 0, BUTTON_VOLUP);
     PushJoyButton(false, 0, BUTTON_VOLDOWN);
     Step();
     EXPECT_EQ(c.after, sequencer->volume) << "from " << c.start;
   }
+  SoundQuit();
 }
 
 TEST_F(SequencerTest, HeldVolumeButtonRaisesOnce) {
@@ -218,7 +230,7 @@ TEST_F(SequencerTest, MissingTouchDeviceGivesOneLine) {
 
 TEST_F(SequencerTest, FailedDemoCreationLeavesTheStateAsItWas) {
   Step();
-  failNextAllocation = true;
+  FailNextAllocation();
   InputUpdate();
   EXPECT_THROW(DemoSequencerUpdate(sequencer), std::bad_alloc);
   EXPECT_EQ(SEQ_STATE_NEW_DEMO1, sequencer->state);

@@ -461,6 +461,28 @@ TEST_F(RotoZoomTest, UndrawableSpritesAreSkipped) {
   }
 }
 
+// SDL's rectangles hold 16 bits: a sprite placed beyond them must not wrap onto the screen.
+TEST_F(RotoZoomTest, SpritesBeyondSixteenBitsAreNotDrawn) {
+  struct Case {
+    int x, y;
+    bool shows;
+  };
+  const Case cases[] = {
+      {65636, 100, false}, {100, 65636, false}, {-65436, 100, false},
+      {100, -65436, false}, {300, 230, true},
+  };
+  Show(40, 40, false);
+  sprite.angle = 30.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.x << ", " << c.y);
+    sprite.x = c.x;
+    sprite.y = c.y;
+    SDL_FillRect(display, nullptr, BACKGROUND);
+    SpriteDrawRotoZoom(screen, &sprite);
+    EXPECT_EQ(c.shows, ChangedPixels() > 0);
+  }
+}
+
 TEST_F(RotoZoomTest, PicturesOfOtherDepthsAreSkipped) {
   sprite.angle = 30.0f;
   sprite.width = 20;

@@ -16,6 +16,43 @@ static uint32_t SolidGreen(int, int) { return 0x00FF00; }
 const int GRADIENT_SIZE = 32;
 static uint32_t Gradient(int x, int y) { return (x * 8) << 16 | (y * 8) << 8 | 0x80; }
 
+// What the module asks of SDL where the outcome leaves no trace on a headless display or in
+// the picture, through link-time wraps.
+struct AlphaCall {
+  SDL_Surface* surface;
+  Uint32 flags;
+  Uint8 value;
+  bool operator==(const AlphaCall& other) const {
+    return surface == other.surface && flags == other.flags && value == other.value;
+  }
+};
+static std::vector<AlphaCall> alphaCalls;
+
+struct UpdateCall {
+  SDL_Surface* surface;
+  Sint32 x, y;
+  Uint32 w, h;
+  std::vector<uint16_t> pixels;  // what the surface held when it was pushed
+};
+static std::vector<UpdateCall> updateCalls;
+
+extern "C" {
+int __real_SDL_SetAlpha(SDL_Surface* surface, Uint32 flags, Uint8 value);
+int __wrap_SDL_SetAlpha(SDL_Surface* surface, Uint32 flags, Uint8 value) {
+  alphaCalls.push_back({surface, flags, value});
+  return __real_SDL_SetAlpha(surface, flags, value);
+}
+void __real_SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
+void __wrap_SDL_UpdateRect(SDL_Surface* surface, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
+  UpdateCall call = {surface, x, y, w, h, {}};
+  for (int row = 0; row < surface->h; ++row) {
+    for (int column = 0; column < surface->w; ++column) call.pixels.push_back(PixelAt(surface, column, row));
+  }
+  updateCalls.push_back(call);
+  __real_SDL_UpdateRect(surface, x, y, w, h);
+}
+}
+
 class ScreenTest : public SdlTest {
  protected:
   void SetUp() override {
@@ -191,6 +228,16 @@ TEST_F(ScreenTest, PlainSpriteCopiesItsSourceRectangleClippedAtTheEdges) {
       {"source beyond the picture", 100, 100, 20, 20, 24, 28},
       {"negative source", 60, 60, 10, 10, -4, -2},
       {"entirely off screen", 400, 10, 10, 10, 0, 0},
+      // SDL's rectangles hold 16 bits; nothing of these may wrap onto the screen
+      {"x beyond 16 bits", 65636, 10, 10, 10, 0, 0},
+      {"y beyond 16 bits", 10, 65636, 10, 10, 0, 0},
+      {"x below 16 bits", -65436, 10, 10, 10, 0, 0},
+      {"y below 16 bits", 10, -65436, 10, 10, 0, 0},
+      {"source beyond 16 bits", 10, 10, 10, 10, 65536, 0},
+      {"source below 16 bits", 10, 10, 10, 10, 0, -65534},
+      {"width beyond 16 bits", 0, 0, 65536 + 8, 8, 0, 0},
+      {"height beyond 16 bits", 0, 0, 8, 65536 + 8, 0, 0},
+      {"negative width", 10, 10, -1, 8, 0, 0},
   };
   SDL_Surface* gradient = Load(1, "gradient.bmp");
   ASSERT_NE(nullptr, gradient);
@@ -223,12 +270,14 @@ TEST_F(ScreenTest, SpriteAlphaBlendsAndPutsThePicturesAlphaBack) {
     Uint8 spriteAlpha;
     int shownAlpha;
     Uint8 alphaAfter;
+    // SDL_SetAlpha's flags and values: the sprite's alpha, then the picture's put back
+    std::vector<std::pair<Uint32, Uint8>> calls;
   };
   const Case cases[] = {
-      {"half over an opaque picture", false, 128, 128, 255},
-      {"none over an opaque picture", false, 0, 0, 255},
-      {"opaque over a faded picture", true, 255, 255, 100},
-      {"the picture's own alpha", true, 100, 100, 100},
+      {"half over an opaque picture", false, 128, 128, 255, {{SDL_SRCALPHA, 128}, {SDL_SRCALPHA, 255}}},
+      {"none over an opaque picture", false, 0, 0, 255, {{SDL_SRCALPHA, 0}, {SDL_SRCALPHA, 255}}},
+      {"opaque over a faded picture", true, 255, 255, 100, {{0, 0}, {SDL_SRCALPHA, 100}}},
+      {"the picture's own alpha", true, 100, 100, 100, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +286,11 @@ TEST_F(ScreenTest, SpriteAlphaBlendsAndPutsThePicturesAlphaBack) {
     if (c.fadePicture) SDL_SetAlpha(red, SDL_SRCALPHA, 100);
     SDL_FillRect(screen->display, nullptr, Map(0, 0, 255));
     Show(0, red, 10, 10, 8, 8)->alpha = c.spriteAlpha;
+    alphaCalls.clear();
     ScreenDrawSprites(screen);
+    std::vector<AlphaCall> expectedCalls;
+    for (const auto& call : c.calls) expectedCalls.push_back({red, call.first, call.second});
+    EXPECT_TRUE(expectedCalls == alphaCalls);
     Uint8 r, g, b;
     SDL_GetRGB(PixelAt(screen->display, 12, 12), screen->display->format, &r, &g, &b);
     EXPECT_NEAR(c.shownAlpha, r, 16);
@@ -253,7 +306,9 @@ TEST_F(ScreenTest, OpaqueSpriteLeavesAnOpaquePictureAlone) {
   ASSERT_EQ(255, red->format->alpha);
   Uint32 flags = red->flags;
   Show(0, red, 10, 10, 8, 8);
+  alphaCalls.clear();
   ScreenDrawSprites(screen);
+  EXPECT_TRUE(alphaCalls.empty());
   EXPECT_EQ(flags, red->flags);
   EXPECT_EQ(255, red->format->alpha);
   EXPECT_EQ(Map(255, 0, 0), PixelAt(screen->display, 12, 12));
@@ -321,8 +376,17 @@ TEST_F(ScreenTest, PresentShowsSpritesUnderTextThenClearsTheDisplay) {
   TextPrint("ab");
   std::vector<uint16_t> frame;
   ScreenSetPresentHook(CopyFrame, &frame);
+  updateCalls.clear();
   ScreenPresent(screen);
   ASSERT_EQ(320u * 240u, frame.size());
+  ASSERT_EQ(1u, updateCalls.size()) << "the frame is pushed to the screen once";
+  const UpdateCall& pushed = updateCalls[0];
+  EXPECT_EQ(screen->display, pushed.surface);
+  EXPECT_EQ(0, pushed.x);
+  EXPECT_EQ(0, pushed.y);
+  EXPECT_EQ(320u, pushed.w);
+  EXPECT_EQ(240u, pushed.h);
+  EXPECT_TRUE(frame == pushed.pixels) << "the whole drawn frame, before it is cleared";
   auto at = [&frame](int x, int y) { return static_cast<Uint32>(frame[y * 320 + x]); };
   EXPECT_EQ(Map(255, 255, 255), at(0, 0));
   EXPECT_EQ(Map(255, 255, 255), at(15, 7));

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
@@ -18,6 +19,33 @@ static size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
 #include <malloc.h>
 static size_t HeapInUse() { return mallinfo2().uordblks; }
 #endif
+
+// The mixer calls that leave no trace in its state once they are over, as the module makes
+// them, through link-time wraps.
+static std::vector<std::string> mixerCalls;
+
+extern "C" {
+Mix_Chunk* __real_Mix_LoadWAV_RW(SDL_RWops* source, int freeSource);
+Mix_Chunk* __wrap_Mix_LoadWAV_RW(SDL_RWops* source, int freeSource) {
+  mixerCalls.push_back("load effect");
+  return __real_Mix_LoadWAV_RW(source, freeSource);
+}
+Mix_Music* __real_Mix_LoadMUS(const char* file);
+Mix_Music* __wrap_Mix_LoadMUS(const char* file) {
+  mixerCalls.push_back("load music");
+  return __real_Mix_LoadMUS(file);
+}
+void __real_Mix_FreeMusic(Mix_Music* music);
+void __wrap_Mix_FreeMusic(Mix_Music* music) {
+  mixerCalls.push_back("free music");
+  __real_Mix_FreeMusic(music);
+}
+int __real_Mix_HaltMusic();
+int __wrap_Mix_HaltMusic() {
+  mixerCalls.push_back("halt music");
+  return __real_Mix_HaltMusic();
+}
+}
 
 // Every test runs on the real mixer over SDL's dummy audio driver, in its own working
 // directory, and ends the module's run afterwards.
@@ -135,8 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SlotsOutsideTheTables", "S064 tap.wav\nS999 tap.wav\nM032 song\nM999 song\nS063 tap.wav\nM031 song\n",
                  {63}, {{31, "song"}}},
         ListCase{"SlotsThatAreNotDigits",
-                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}}),
+                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}},
+        // a NUL byte is a character read like any other; a name ends at it
+        ListCase{"NulBytesCountAsCharacters",
+                 std::string("S001\0tap.wav\nM002\0song\nM003 \0x\nM004 ab\0\n", 40), {1},
+                 {{2, "song"}, {4, "ab"}}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.title); });
+
+// A reader that tests for the end of the file before reading handles the last line twice.
+TEST_F(SoundTest, EveryLineIsHandledOnce) {
+  CopyDataFile("tap.wav");
+  struct Case {
+    const char* list;
+    int loads;
+  };
+  const Case cases[] = {
+      {"S001 tap.wav\n", 1},
+      {"S001 tap.wav", 1},
+      {"S001 tap.wav\r\n", 1},
+      {"S001 tap.wav\nS002 tap.wav\n", 2},
+      {"S001 tap.wav\n\n", 1},
+  };
+  for (const Case& c : cases) {
+    mixerCalls.clear();
+    StartWithList(c.list);
+    EXPECT_EQ(std::vector<std::string>(c.loads, "load effect"), mixerCalls) << c.list;
+    SoundQuit();
+  }
+}
 
 TEST_F(SoundTest, ReplacedEffectsAreReleased) {
   CopyDataFile("loop.wav");
@@ -227,6 +281,18 @@ TEST_F(SoundTest, PlayingMusicReleasesTheCurrentMusicFirst) {
   EXPECT_EQ(nullptr, SoundCurrentMusic());
   EXPECT_EQ(0, Mix_PlayingMusic());
   EXPECT_EQ(0, OpenFilesNamed("loop.wav"));
+}
+
+// Two pieces of music are never loaded at once: the halted one goes before the next comes.
+TEST_F(SoundTest, HaltedMusicIsReleasedBeforeTheNextIsLoaded) {
+  CopyDataFile("loop.wav");
+  StartWithList("M000 loop.wav\nM001 loop.wav\n");
+  SoundPlayMusic(0);
+  SoundStopMusic();
+  mixerCalls.clear();
+  SoundPlayMusic(1);
+  EXPECT_EQ((std::vector<std::string>{"halt music", "free music", "load music"}), mixerCalls);
+  EXPECT_EQ(1, Mix_PlayingMusic());
 }
 
 TEST_F(SoundTest, IgnoredMusicRequestsKeepTheCurrentMusic) {

@@ -20,9 +20,31 @@ static uint32_t CodeFont(int x, int y) {
   return CodeCellLit(code, x % 8, y % 8) ? 0xFFFFFF : 0;
 }
 
+// The overlay's own surface is transparent where nothing was drawn, so what it puts onto
+// the display and what it clears show only in the calls, watched through link-time wraps.
+static SDL_Surface* watchedDisplay = nullptr;
+static std::vector<SDL_Rect> displayBlits;  // source rectangles blitted onto the display
+static int textSurfaceFills = 0;            // fills of any surface but the display
+
+extern "C" {
+int __real_SDL_UpperBlit(SDL_Surface* source, SDL_Rect* from, SDL_Surface* target, SDL_Rect* to);
+int __wrap_SDL_UpperBlit(SDL_Surface* source, SDL_Rect* from, SDL_Surface* target, SDL_Rect* to) {
+  if (target == watchedDisplay && watchedDisplay != nullptr) {
+    displayBlits.push_back(from != nullptr ? *from : SDL_Rect{0, 0, Uint16(source->w), Uint16(source->h)});
+  }
+  return __real_SDL_UpperBlit(source, from, target, to);
+}
+int __real_SDL_FillRect(SDL_Surface* target, SDL_Rect* rect, Uint32 colour);
+int __wrap_SDL_FillRect(SDL_Surface* target, SDL_Rect* rect, Uint32 colour) {
+  if (target != watchedDisplay && watchedDisplay != nullptr) ++textSurfaceFills;
+  return __real_SDL_FillRect(target, rect, colour);
+}
+}
+
 class TextTest : public SdlTest {
  protected:
   void TearDown() override {
+    watchedDisplay = nullptr;
     ScreenDestroy(screen);
     SdlTest::TearDown();
   }
@@ -77,6 +99,40 @@ TEST_F(TextTest, LinesStackDownFromTheTopLeftCorner) {
   TextDraw(screen->display);
   EXPECT_TRUE(ShowsExactly(lines));
   EXPECT_EQ(0, TextLineCount());
+}
+
+// Only the lines' extent goes onto the display; a queue of empty lines draws and clears
+// nothing, and is emptied all the same.
+TEST_F(TextTest, BlitsExactlyTheLinesExtentAndClearsOnlyWhatItDrew) {
+  OpenWithCodeFont();
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<SDL_Rect> blits;
+    int fills;
+  };
+  const Case cases[] = {
+      {{"Volume: 128", "Pointer X: -12", "ab"}, {{0, 0, 8 * 14, 24}}, 1},
+      {{"", "x", ""}, {{0, 0, 8, 24}}, 1},
+      {{"", ""}, {}, 0},
+      {{}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& line : c.lines) TextPrint(line.c_str());
+    watchedDisplay = screen->display;
+    displayBlits.clear();
+    textSurfaceFills = 0;
+    TextDraw(screen->display);
+    watchedDisplay = nullptr;
+    ASSERT_EQ(c.blits.size(), displayBlits.size()) << c.lines.size() << " lines";
+    for (size_t i = 0; i < c.blits.size(); ++i) {
+      EXPECT_EQ(c.blits[i].x, displayBlits[i].x);
+      EXPECT_EQ(c.blits[i].y, displayBlits[i].y);
+      EXPECT_EQ(c.blits[i].w, displayBlits[i].w);
+      EXPECT_EQ(c.blits[i].h, displayBlits[i].h);
+    }
+    EXPECT_EQ(c.fills, textSurfaceFills) << c.lines.size() << " lines";
+    EXPECT_EQ(0, TextLineCount());
+  }
 }
 
 TEST_F(TextTest, TwentyFirstLineOfAFrameIsDropped) {
