@@ -126,6 +126,7 @@ static bool ScreenClipAxis(int64_t* from, int64_t* to, int64_t* size, int64_t so
 
 void ScreenBlitClipped(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
                        int64_t height, SDL_Surface* target, int64_t x, int64_t y) {
+  if (source == nullptr || target == nullptr) return;
   const SDL_Rect& clip = target->clip_rect;
   if (!ScreenClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return;
   if (!ScreenClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return;
