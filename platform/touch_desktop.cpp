@@ -1,10 +1,17 @@
 #include <SDL/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
 #include "touch/touch.h"
+
+// Under sdl12-compat, SDL2 captures the mouse while a button is held and the window keeps
+// the mouse focus as long as it does, so a drag out of the window would keep the pen down
+// on its edge, where the classic SDL 1.2 lifts it. SDL2 reads the switch when it starts,
+// so it is set before main runs; a value the user set is left alone.
+static const int mouseCaptureOff = setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0);
 
 static TouchPanelMouse TouchPanelSdlMouse() {
   TouchPanelMouse mouse;

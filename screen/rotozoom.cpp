@@ -467,8 +467,9 @@ void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
   if (screen == nullptr || screen->display == nullptr || sprite == nullptr) return;
   if (sprite->visible == 0 || sprite->image == nullptr) return;
   SDL_Surface* image = sprite->image;
-  // the copy reads 16-bit values; any other picture would be misread
-  if (image->format->BitsPerPixel != 16) return;
+  // the copy reads 16-bit values; any other picture would be misread. The pixel's size
+  // decides, not its bit count, which sdl12-compat gives as 15 for a 555 picture.
+  if (image->format->BytesPerPixel != 2) return;
   RotoZoomPlan plan;
   if (!RotoZoomPlanFor(sprite, &plan)) return;
   RotoZoomClipSource(sprite, image, &plan);

@@ -40,6 +40,9 @@ Screen* ScreenCreate(int width, int height, int depth) {
     delete screen;
     return nullptr;
   }
+  // The first frame is drawn over what the new display holds: the classic SDL 1.2 clears a
+  // new video surface, sdl12-compat hands out its memory as it finds it.
+  SDL_FillRect(screen->display, nullptr, 0);
   TextInit(screen->display, width, height, depth);
   return screen;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, only when missing.
-# Usage: tools/setup.sh [base|run|extra|arm]...   (base is always included)
+# Usage: tools/setup.sh [base|run|extra|arm|compat]...   (base is always included)
 set -euo pipefail
 
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
@@ -8,6 +8,8 @@ base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.
 run=(xvfb xdotool x11-apps imagemagick)
 extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
 arm=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user)
+# SDL2 for sdl12-compat, which tools/sdl12-compat.sh unpacks into the build, not the system
+compat=(libsdl2-2.0-0)
 
 wanted=("${base[@]}")
 for group in "$@"; do
@@ -16,6 +18,7 @@ for group in "$@"; do
     run) wanted+=("${run[@]}") ;;
     extra) wanted+=("${extra[@]}") ;;
     arm) wanted+=("${arm[@]}"); "$(dirname "$0")/armel-root.sh" ;;
+    compat) wanted+=("${compat[@]}"); "$(dirname "$0")/sdl12-compat.sh" >/dev/null ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless. In CI the tests also run in a build with the address
-# and undefined-behaviour sanitizers, every fuzz target runs briefly, and the tests are
-# built for the handheld and run under qemu-arm.
+# Builds and runs every test headless. In CI the tests also run over sdl12-compat instead of
+# the classic SDL 1.2, in a build with the address and undefined-behaviour sanitizers,
+# every fuzz target runs briefly, and the tests are built for the handheld and run under
+# qemu-arm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=(run)
-[[ "${CI:-}" == "true" ]] && groups+=(extra arm)
+[[ "${CI:-}" == "true" ]] && groups+=(extra arm compat)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
@@ -13,6 +14,9 @@ tools/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
 if [[ "${CI:-}" == "true" ]]; then
+  # the same build's tests once more over sdl12-compat, the SDL 1.2 that current
+  # distributions ship in place of the classic library
+  tools/compat_test.sh build
   tools/build.sh build-asan -DTAPWISE_SANITIZE=address,undefined
   (cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")

@@ -159,11 +159,13 @@ TEST_F(HandOverTest, MenuProgramReplacesTheProcessInItsFolder) {
 }
 
 // Standard output into a file is block-buffered: the one message must be written out
-// before the menu program takes the process over.
+// before the menu program takes the process over. The disk audio driver with a file it
+// cannot create starts with SDL and fails at the mixer's open, on both SDL 1.2 libraries.
 TEST_F(HandOverTest, MixerMessageReachesAFileBeforeTheMenuStarts) {
   std::string outputFile = scratch + "/output";
-  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "tapwise-no-such-driver",
-                               outputFile);
+  setenv("SDL_DISKAUDIOFILE", (scratch + "/no-such-folder/audio.raw").c_str(), 1);
+  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "disk", outputFile);
+  unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
   EXPECT_EQ("SDL mixer open failed.\n", outcome.output);

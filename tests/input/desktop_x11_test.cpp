@@ -96,28 +96,75 @@ TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
   x11.lock_func();
   XTranslateCoordinates(x11.display, x11.window, root, 0, 0, &windowX, &windowY, &child);
   x11.unlock_func();
-  ASSERT_LT(windowX + 500, 640) << "room right of the window on the 640 x 480 screen";
+  // Without a window manager the library places the window: the classic SDL 1.2 at the
+  // screen's corner, sdl12-compat (SDL2) in the middle of the 640 x 480 screen. Either way
+  // the moves below stay on the screen.
+  const int placedX = SdlIsCompat() ? (640 - 320) / 2 : 0;
+  const int placedY = SdlIsCompat() ? (480 - 240) / 2 : 0;
+  EXPECT_EQ(placedX, windowX);
+  EXPECT_EQ(placedY, windowY);
+  ASSERT_LT(windowX + 450, 640) << "room right of the window on the 640 x 480 screen";
   ASSERT_LT(windowY + 300, 480) << "room below the window";
   MoveTo(100, 100);
   InputUpdate();  // the rest sample
+  // Off the window the pen is up on both libraries; where the pointer stays is the
+  // library's motion report. The classic library follows a drag out along the window's
+  // edge (X keeps sending its motion while the button is held) and reports nothing when
+  // the mouse jumps out; SDL2 gives the point on the edge where the mouse left.
   const struct {
     const char* command;  // xdotool's, with W for the window
-    Pointer expected;
+    Pointer classic;
+    Pointer compat;
   } STEPS[] = {
-      {"mousemove --window W 300 120 mousedown 1", {300, 120, 1}},
-      {"mousemove --window W 400 150", {319, 150, 0}},
-      {"mousemove --window W 150 300", {150, 239, 0}},
-      {"mouseup 1", {150, 239, 0}},
-      {"mousemove --window W 20 30", {20, 30, 0}},
-      {"mousemove --window W 500 30", {20, 30, 0}},
-      {"mousedown 1", {20, 30, 0}},
-      {"mousemove --window W 50 60", {50, 60, 0}},
-      {"mouseup 1 mousedown 1", {50, 60, 1}},
-      {"mousemove --window W 60 70 mouseup 1", {60, 70, 0}},
+      {"mousemove --window W 300 120 mousedown 1", {300, 120, 1}, {300, 120, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
+      {"mousemove --window W 150 300", {150, 239, 0}, {319, 150, 0}},
+      {"mouseup 1", {150, 239, 0}, {150, 239, 0}},
+      {"mousemove --window W 20 30", {20, 30, 0}, {20, 30, 0}},
+      {"mousemove --window W 450 30", {20, 30, 0}, {319, 30, 0}},
+      {"mousedown 1", {20, 30, 0}, {319, 30, 0}},
+      {"mousemove --window W 50 60", {50, 60, 0}, {50, 60, 0}},
+      {"mouseup 1 mousedown 1", {50, 60, 1}, {50, 60, 1}},
+      {"mousemove --window W 60 70 mouseup 1", {60, 70, 0}, {60, 70, 0}},
   };
   for (const auto& step : STEPS) {
     SCOPED_TRACE(step.command);
     Xdo(step.command);
-    EXPECT_EQ(step.expected, UpdateUntil(step.expected));
+    const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
+    EXPECT_EQ(expected, UpdateUntil(expected));
   }
+}
+
+// With the keyboard focus, as a person's window has it: a drag out of the window lifts the
+// pen on each side, at the point on the edge where it went out.
+TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
+  Window root = DefaultRootWindow(x11.display);
+  int windowX = 0, windowY = 0;
+  Window child;
+  x11.lock_func();
+  XSetInputFocus(x11.display, x11.window, RevertToNone, CurrentTime);
+  XTranslateCoordinates(x11.display, x11.window, root, 0, 0, &windowX, &windowY, &child);
+  x11.unlock_func();
+  MoveTo(100, 100);
+  InputUpdate();  // the rest sample
+  const struct {
+    int x, y;  // off the window, relative to it
+    Pointer expected;
+  } DRAGS[] = {
+      {400, 150, {319, 150, 0}}, {150, 300, {150, 239, 0}},
+      {-50, 150, {0, 150, 0}},   {150, -50, {150, 0, 0}},
+  };
+  int dragged = 0;
+  for (const auto& drag : DRAGS) {
+    // a window at the screen's edge leaves no room on that side
+    if (windowX + drag.x < 0 || windowY + drag.y < 0) continue;
+    SCOPED_TRACE("dragged out to " + std::to_string(drag.x) + ", " + std::to_string(drag.y));
+    Xdo("mousemove --window W 160 120 mousedown 1");
+    ASSERT_EQ((Pointer{160, 120, 1}), UpdateUntil({160, 120, 1}));
+    Xdo("mousemove --window W -- " + std::to_string(drag.x) + " " + std::to_string(drag.y));
+    EXPECT_EQ(drag.expected, UpdateUntil(drag.expected));
+    Xdo("mouseup 1");
+    dragged += 1;
+  }
+  EXPECT_GE(dragged, 2);
 }

@@ -563,7 +563,9 @@ TEST_F(RotoZoomTest, ShownPixelsNextToWideKeyMarginsAllLand) {
 
 // Where the blit does not leave the key out, the key shows as the formulas say: a key no
 // 16-bit pixel can equal, and a key carrying alpha bits blended in by a translucent blit.
-// A picture of nothing but a usable key draws nothing at all.
+// A picture of nothing but a usable key draws nothing at all. That translucent blit of a
+// picture with an alpha channel is the library's: the classic SDL 1.2 ignores the key
+// there, SDL2 under sdl12-compat keeps it (the program's own pictures have no alpha channel).
 TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
   sprite.width = 40;
   sprite.height = 30;
@@ -573,11 +575,13 @@ TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
   struct Case {
     Uint32 key, amask;
     Uint8 alpha;
-    bool shows;
+    bool shows;        // on the classic library
+    bool showsCompat;  // on sdl12-compat
   };
   const Case cases[] = {
-      {0x18410, 0, 255, true},  {0x18410, 0, 128, true}, {0xF888, 0xF000, 128, true},
-      {0xF888, 0xF000, 255, false}, {KEY, 0, 255, false}, {KEY, 0, 128, false},
+      {0x18410, 0, 255, true, true},       {0x18410, 0, 128, true, true},
+      {0xF888, 0xF000, 128, true, false},  {0xF888, 0xF000, 255, false, false},
+      {KEY, 0, 255, false, false},         {KEY, 0, 128, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << "key " << c.key << " amask " << c.amask
@@ -585,6 +589,6 @@ TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
     sprite.image = Keep(MakeOutlinePicture(40, 30, 0, 0, -1, -1, c.key, c.amask));
     sprite.alpha = c.alpha;
     ExpectLikeReference();
-    EXPECT_EQ(c.shows, ChangedPixels() > 0);
+    EXPECT_EQ(SdlIsCompat() ? c.showsCompat : c.shows, ChangedPixels() > 0);
   }
 }

@@ -1,6 +1,7 @@
 #include "screen/screen.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <vector>
 
@@ -110,6 +111,23 @@ TEST_F(ScreenTest, NewScreenHasHiddenPlainSpritesAndEmptySlots) {
     EXPECT_EQ(-1, sprite->imageSlot) << i;
   }
   for (int slot = 0; slot < IMAGE_SLOTS; ++slot) EXPECT_EQ(nullptr, ScreenGetImage(screen, slot)) << slot;
+}
+
+// The first frame is drawn over the new display, so it must start black whatever the
+// memory under it held: with malloc's perturbation on, memory handed out without being
+// cleared is full of a pattern.
+TEST_F(ScreenTest, NewDisplayIsBlackWhateverItsMemoryHeld) {
+  ScreenDestroy(screen);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);  // perturbation only reaches memory from the heap
+  mallopt(M_PERTURB, 0xA5);
+  screen = ScreenCreate(320, 240, 16);
+  mallopt(M_PERTURB, 0);
+  ASSERT_NE(nullptr, screen);
+  int lit = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) lit += PixelAt(screen->display, x, y) != 0;
+  }
+  EXPECT_EQ(0, lit);
 }
 
 TEST_F(ScreenTest, GettersGiveNullOutsideTheirRange) {

@@ -71,6 +71,11 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
   SDL_FreeSurface(surface);
 }
 
+bool SdlIsCompat() {
+  const SDL_version* linked = SDL_Linked_Version();
+  return linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
+}
+
 uint16_t PixelAt(SDL_Surface* surface, int x, int y) {
   const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
   uint16_t value;

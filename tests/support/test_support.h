@@ -30,6 +30,10 @@ void CopyDataFile(const std::string& name);  // from the project's data folder i
 // Saves a BMP of the given size filled by fill(x, y) -> 0xRRGGBB, 24 bits per pixel.
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y));
 
+// The SDL 1.2 loaded at run time is sdl12-compat, the SDL 1.2 interface over SDL2 (its
+// versions count from 1.2.50), rather than the classic library (1.2.15 on Debian).
+bool SdlIsCompat();
+
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 
