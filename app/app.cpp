@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/options.h"
 #include "app/status_line.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "testmode/test_mode.h"
 
 const char* const APP_CAPTION = "VORN Tapwise";
 const char* const APP_MENU_DIR = "/usr/vorn";
@@ -39,6 +41,7 @@ int AppStart(AppLoop* loop) {
   loop->frameStart = AppTicks();
   srand(1);
   loop->sequencer = DemoSequencerCreate(loop->screen);
+  loop->testMode = TestModeCreate(loop->screen);
   loop->stepCount = 0;
   loop->workTime = 0;
   loop->drawTime = 0;
@@ -46,12 +49,27 @@ int AppStart(AppLoop* loop) {
   return 0;
 }
 
+// CLICK opens and closes the test mode. While it is open, and in the steps that open and
+// close it, the demo is held still, so it goes on afterwards exactly where it stopped.
+static int AppStep(AppLoop* loop) {
+  int toggled = loop->testMode != nullptr && (PadPressed(0) & KEY_CLICK) != 0;
+  if (toggled && TestModeIsOpen(loop->testMode)) {
+    TestModeClose(loop->testMode);
+  } else if (toggled) {
+    TestModeOpen(loop->testMode);
+  }
+  if (!toggled && !TestModeIsOpen(loop->testMode)) return DemoSequencerUpdate(loop->sequencer);
+  int result = DemoSequencerHold(loop->sequencer);
+  TestModeUpdate(loop->testMode, static_cast<unsigned>(AppTicks()));
+  return result;
+}
+
 void AppFrameLogic(AppLoop* loop) {
   // The sequencer always answers 0, so in practice every frame runs one step.
   for (int k = 0; k <= loop->frameSkip; ++k) {
     loop->stepCount += 1;
     InputUpdate();
-    int result = DemoSequencerUpdate(loop->sequencer);
+    int result = AppStep(loop);
     if (result == 0 || InputQuitRequested()) {
       loop->frameStart = AppTicks();
       break;
@@ -78,6 +96,8 @@ int AppFrameDraw(AppLoop* loop) {
 }
 
 void AppShutdown(AppLoop* loop) {
+  TestModeDestroy(loop->testMode);
+  loop->testMode = nullptr;
   DemoSequencerDestroy(loop->sequencer);
   loop->sequencer = nullptr;
   ScreenDestroy(loop->screen);
@@ -94,7 +114,12 @@ int AppHandOver() {
   return 0;
 }
 
-int AppMain() {
+int AppMain(int argc, char** argv) {
+  AppOptions options = {};
+  if (AppParseOptions(argc, argv, &options) != 0) {
+    AppPrintUsage(stderr, argc > 0 ? argv[0] : nullptr);
+    exit(APP_USAGE_STATUS);
+  }
   if (SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
@@ -108,6 +133,7 @@ int AppMain() {
     InputQuit();
     exit(-1);
   }
+  if (options.testMode) TestModeOpen(loop.testMode);
   int quit = 0;
   while (!quit) {
     AppFrameLogic(&loop);

@@ -4,6 +4,7 @@
 
 struct Screen;
 struct DemoSequencer;
+struct TestMode;
 
 const int FRAME_MS = 33;
 const unsigned APP_SDL_FLAGS = 0x231;  // timer, audio, video, joystick
@@ -18,6 +19,7 @@ extern const char* const APP_MENU_PROGRAM; // "/usr/vorn/vornmenu"
 struct AppLoop {
   Screen* screen;
   DemoSequencer* sequencer;
+  TestMode* testMode;  // CLICK opens and closes it; the demo is held still while it is open
   int stepCount;
   int frameStart;
   int workTime;   // frameStart to the start of drawing, last finished frame
@@ -37,4 +39,4 @@ void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four sta
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
 void AppShutdown(AppLoop* loop);   // sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
-int AppMain();                     // the whole run, as main does it
+int AppMain(int argc, char** argv);  // the whole run, as main does it

@@ -3,6 +3,7 @@
 #pragma once
 
 struct Screen;
+struct SDL_Surface;
 
 const int TEXT_MAX_LINES = 20;   // the 21st line of a frame is dropped
 const int TEXT_LINE_SIZE = 128;  // a line keeps at most 127 characters
@@ -12,6 +13,9 @@ void TextInit(Screen* screen, int width, int height, int depth);  // loads "asci
 void TextQuit();                                                  // frees the surfaces, switches the overlay off
 void TextPrint(const char* line);                                 // queues a line for this frame, cut to 127 characters
 void TextDraw(Screen* screen);     // draws the queue onto the display and empties it; nothing while off
+// Draws a text with the overlay's font straight onto a surface, black left see-through;
+// nothing while the overlay is off.
+void TextDrawAt(SDL_Surface* target, int x, int y, const char* text);
 void TextFormatInt(int value, char* buffer);  // "%d" into a buffer of 127 bytes
 void TextFormatHex(int value, char* buffer);  // "%x" into a buffer of 127 bytes
 
