@@ -45,18 +45,18 @@ void PadPageCount(PadPage* page) {
   }
 }
 
-// The top-left corner of a button's box.
-static void PadPageBoxAt(int pad, int button, int* x, int* y) {
+SDL_Rect PadPageBox(int pad, int button) {
   const PadBox& box = PAD_BOXES[button];
-  *x = BLOCK_X + box.column * BOX_WIDTH + (box.column >= 3 ? GAP_X : 0);
-  *y = BLOCK_Y[pad] + box.row * BOX_HEIGHT;
+  SDL_Rect rect = {static_cast<Sint16>(BLOCK_X + box.column * BOX_WIDTH + (box.column >= 3 ? GAP_X : 0)),
+                   static_cast<Sint16>(BLOCK_Y[pad] + box.row * BOX_HEIGHT), BOX_WIDTH, BOX_HEIGHT};
+  return rect;
 }
 
 static void PadPageDrawPad(const PadPage* page, int pad, SDL_Surface* canvas, const TestPalette& colours) {
   uint32_t down = PadButtons(pad);
   for (int button = 0; button < PAD_BUTTONS; ++button) {
-    int x, y;
-    PadPageBoxAt(pad, button, &x, &y);
+    SDL_Rect box = PadPageBox(pad, button);
+    int x = box.x, y = box.y;
     bool lit = (down & (1u << button)) != 0;
     CanvasFill(canvas, x + 1, y + 1, BOX_WIDTH - 2, BOX_HEIGHT - 2, lit ? colours.lit : colours.dim);
     CanvasFrame(canvas, x, y, BOX_WIDTH, BOX_HEIGHT, colours.frame);

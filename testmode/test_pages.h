@@ -101,6 +101,7 @@ extern const char* const ACCURACY_FILE;  // "pointercal", in the working directo
 void PadPageReset(PadPage* page);
 void PadPageCount(PadPage* page);  // every step of the open mode, whatever the page
 void PadPageDraw(const PadPage* page, SDL_Surface* canvas, const TestPalette& colours);
+SDL_Rect PadPageBox(int pad, int button);  // where a button's box is drawn
 
 void SoundPageReset(SoundPage* page);
 void SoundPageStep(SoundPage* page);
