@@ -38,13 +38,13 @@ def close(a, b):
 
 
 class Program:
-    def __init__(self, run_dir, shot_dir, display):
+    def __init__(self, run_dir, shot_dir, display, options=()):
         self.run_dir = run_dir
         self.shot_dir = shot_dir
         self.env = dict(os.environ, DISPLAY=display)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
-        self.process = subprocess.Popen(["./tapwise"], cwd=run_dir, env=self.env,
+        self.process = subprocess.Popen(["./tapwise", *options], cwd=run_dir, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.window = run("xdotool", "search", "--sync", "--name", "VORN Tapwise",
                           env=self.env).split()[0]

@@ -4,9 +4,10 @@
 Usage: window_test_mode.py RUN_DIR SHOT_DIR [--docs DOCS_DIR]
 k opens the mode; a stroke drawn with the mouse must show on the pen trace page; R turns
 to the accuracy page (its five targets touched), the pad page (a button held) and the sound
-page; k closes it again onto the demo. Each page is checked on screenshots, waiting with a
-deadline; with --docs a screenshot of each page is saved there. Exits non-zero on the first
-check that fails, 77 when the tools are missing.
+page; k closes it again onto the demo. Then --test must start the program in the mode.
+Each page is checked on screenshots, waiting with a deadline; with --docs a screenshot of
+each page is saved there. Exits non-zero on the first check that fails, 77 when the tools
+are missing.
 """
 import os
 import shutil
@@ -82,6 +83,16 @@ def pages(program, run_dir, docs):
         raise StoryFailed(f"Escape ended the program with status {status}")
 
 
+def started_in_test_mode(run_dir, shot_dir, display):
+    program = Program(run_dir, shot_dir, display, ["--test"])
+    program.wait_for("the test mode from the start", lambda l, p: l[0] == "VOLUME : 96"
+                     and close(p(300, 120), BACKGROUND))
+    program.tap("q")
+    status = program.end()
+    if status != 0:
+        raise StoryFailed(f"q ended the program with status {status}")
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -96,6 +107,7 @@ def main(argv):
     xvfb, display = start_xvfb()
     try:
         pages(Program(run_dir, shot_dir, display), run_dir, docs)
+        started_in_test_mode(run_dir, shot_dir, display)
     except StoryFailed as failure:
         print(f"test mode window check FAILED: {failure}")
         return 1
