@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_story import Program, StoryFailed, close, picture_rgb, start_xvfb  # noqa: E402
+from window_story import Program, StoryFailed, close, picture_rgb, run_checks  # noqa: E402
 
 BACKGROUND = (16, 24, 40)
 STROKE = (255, 255, 0)
@@ -93,28 +93,13 @@ def started_in_test_mode(run_dir, shot_dir, display):
         raise StoryFailed(f"q ended the program with status {status}")
 
 
+def all_of_the_mode(run_dir, shot_dir, display, docs):
+    pages(Program(run_dir, shot_dir, display), run_dir, docs)
+    started_in_test_mode(run_dir, shot_dir, display)
+
+
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    run_dir, shot_dir = os.path.abspath(argv[1]), os.path.abspath(argv[2])
-    docs = os.path.abspath(argv[argv.index("--docs") + 1]) if "--docs" in argv else None
-    os.makedirs(shot_dir, exist_ok=True)
-    missing = [tool for tool in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(tool)]
-    if missing:
-        print("test mode window check skipped: missing " + ", ".join(missing))
-        return 77
-    xvfb, display = start_xvfb()
-    try:
-        pages(Program(run_dir, shot_dir, display), run_dir, docs)
-        started_in_test_mode(run_dir, shot_dir, display)
-    except StoryFailed as failure:
-        print(f"test mode window check FAILED: {failure}")
-        return 1
-    finally:
-        xvfb.terminate()
-    print(f"test mode window check passed; screenshots in {shot_dir}")
-    return 0
+    return run_checks(argv, __doc__, "test mode window check", all_of_the_mode)
 
 
 if __name__ == "__main__":

@@ -96,11 +96,7 @@ class AccuracyPageTest : public ModeTest {
  protected:
   void SetUp() override {
     ModeTest::SetUp();
-    Start();
-    Frame(PEN_UP, 0, 239, {"j+18"});
-    Frame(PEN_UP, 0, 239, {"j-18", "j+11"});
-    Frame(PEN_UP, 0, 239, {"j-11"});
-    ASSERT_EQ(TEST_PAGE_ACCURACY, TestModePage(Mode()));
+    StartOnPage(TEST_PAGE_ACCURACY);
   }
   // One frame with a raw reading of the panel.
   void Sample(const TouchRecord& record, const std::vector<std::string>& events = {}) {

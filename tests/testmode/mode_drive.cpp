@@ -50,6 +50,13 @@ void ModeTest::Press(int button, int x, int y) {
   Frame(PEN_UP, x, y, {"j-" + std::to_string(button)});
 }
 
+void ModeTest::StartOnPage(int page) {
+  Start();
+  Press(CLICK);
+  for (int turns = 0; turns < TEST_PAGES && TestModePage(Mode()) != page; ++turns) Press(11);
+  ASSERT_EQ(page, TestModePage(Mode()));
+}
+
 uint16_t CanvasColour(TestMode* mode, int r, int g, int b) {
   return static_cast<uint16_t>(SDL_MapRGB(mode->canvas->format, r, g, b));
 }

@@ -25,6 +25,8 @@ class ModeTest : public ProgramTest {
   void Frame(int pen, int x, int y, const std::vector<std::string>& events = {});
   // A pad-0 button pressed in one frame and released in the next, the pen up at (x, y).
   void Press(int button, int x = 0, int y = 239);
+  // Starts the program, opens the test mode with CLICK and turns to the page with R.
+  void StartOnPage(int page);
   uint16_t At(int x, int y) const { return frame[y * 320 + x]; }
   TestMode* Mode() const { return loop.testMode; }
 

@@ -11,12 +11,7 @@ class PadPageTest : public ModeTest {
  protected:
   void SetUp() override {
     ModeTest::SetUp();
-    Start();
-    Frame(PEN_UP, 0, 239, {"j+18"});
-    Frame(PEN_UP, 0, 239, {"j-18", "j+11"});
-    Frame(PEN_UP, 0, 239, {"j-11"});
-    Press(11);
-    ASSERT_EQ(TEST_PAGE_PAD, TestModePage(Mode()));
+    StartOnPage(TEST_PAGE_PAD);
   }
   // A pixel of the box's fill that no label reaches.
   uint16_t Fill(int pad, int button) const {
@@ -83,9 +78,7 @@ class TracePageTest : public ModeTest {
  protected:
   void SetUp() override {
     ModeTest::SetUp();
-    Start();
-    Frame(PEN_UP, 0, 239, {"j+18"});
-    Frame(PEN_UP, 0, 239, {"j-18"});
+    StartOnPage(TEST_PAGE_TRACE);
   }
   void Stroke(const std::vector<std::pair<int, int>>& points) {
     for (const auto& point : points) Frame(PEN_DOWN, point.first, point.second);

@@ -16,12 +16,8 @@ class SoundPageNoDeviceTest : public ModeTest {};
 TEST_F(SoundPageNoDeviceTest, SaysThereIsNoDeviceAndDrawsNoBoxes) {
   ASSERT_EQ(0, NO_DRIVER);
   testing::internal::CaptureStdout();
-  Start();
+  StartOnPage(TEST_PAGE_SOUND);
   EXPECT_EQ("SDL mixer open failed.\n", testing::internal::GetCapturedStdout());
-  Frame(PEN_UP, 0, 239, {"j+18"});
-  Frame(PEN_UP, 0, 239, {"j-18", "j+10"});
-  Frame(PEN_UP, 0, 239, {"j-10"});
-  ASSERT_EQ(TEST_PAGE_SOUND, TestModePage(Mode()));
   SoundDeviceInfo info;
   SoundQueryDevice(&info);
   EXPECT_EQ(0, info.open);

@@ -31,11 +31,7 @@ class SoundPageTest : public ModeTest {
  protected:
   void SetUp() override {
     ModeTest::SetUp();
-    Start();
-    Frame(PEN_UP, 0, 239, {"j+18"});
-    Frame(PEN_UP, 0, 239, {"j-18", "j+10"});
-    Frame(PEN_UP, 0, 239, {"j-10"});
-    ASSERT_EQ(TEST_PAGE_SOUND, TestModePage(Mode()));
+    StartOnPage(TEST_PAGE_SOUND);
   }
   void TearDown() override {
     Mix_SetPostMix(nullptr, nullptr);
