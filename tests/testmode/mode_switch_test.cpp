@@ -14,6 +14,15 @@
 #include "screen/screen.h"
 #include "tests/testmode/mode_drive.h"
 
+// The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+static size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+#include <malloc.h>
+static size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
+
 namespace {
 
 struct ScriptStep {
@@ -174,6 +183,27 @@ TEST_F(ModeSwitchTest, VolumeButtonsStillActInsideTheMode) {
   Press(16);
   EXPECT_EQ(112, loop.sequencer->volume);
   EXPECT_EQ(112, Mix_Volume(0, -1));
+}
+
+TEST_F(ModeSwitchTest, EveryPageDrawsItsFramesWithoutTakingMemory) {
+  Start();
+  Press(CLICK);
+  for (int page = 0; page < TEST_PAGES; ++page) {
+    SCOPED_TRACE(testing::Message() << "page " << page);
+    // the pen wanders over the page; the samples are queued before the count is taken
+    const int frames = 40;
+    for (int i = 0; i < frames; ++i) TouchScriptAppend(TouchRecordForPoint(i % 7 < 4, 40 + 6 * i, 60 + 3 * i));
+    AppFrameLogic(&loop);
+    AppFrameDraw(&loop);
+    size_t before = HeapInUse();
+    for (int i = 1; i < frames; ++i) {
+      AppFrameLogic(&loop);
+      AppFrameDraw(&loop);
+    }
+    EXPECT_EQ(before, HeapInUse());
+    Mix_HaltChannel(-1);
+    Press(11);
+  }
 }
 
 TEST(OptionsTest, KnownOptionsSetTheirFieldAndAnUnknownOneStops) {
