@@ -12,19 +12,17 @@
 
 namespace {
 
-std::atomic<long long> leftLoudness{0};
-std::atomic<long long> rightLoudness{0};
+// Word-sized flags: the handheld's ARM has no lock-free 64-bit atomics.
+std::atomic<int> leftHeard{0};
+std::atomic<int> rightHeard{0};
 
 // Runs on the audio thread with every mixed buffer: signed 16-bit, left and right in turn.
 void Listen(void*, Uint8* stream, int length) {
   const Sint16* samples = reinterpret_cast<const Sint16*>(stream);
-  long long left = 0, right = 0;
   for (int i = 0; i + 1 < length / 2; i += 2) {
-    left += samples[i] < 0 ? -samples[i] : samples[i];
-    right += samples[i + 1] < 0 ? -samples[i + 1] : samples[i + 1];
+    if (samples[i] != 0) leftHeard = 1;
+    if (samples[i + 1] != 0) rightHeard = 1;
   }
-  leftLoudness += left;
-  rightLoudness += right;
 }
 
 class SoundPageTest : public ModeTest {
@@ -82,8 +80,8 @@ TEST_F(SoundPageTest, EachBoxPlaysItsEffectOnItsSide) {
   for (const auto& side : sides) {
     SCOPED_TRACE(testing::Message() << "column " << side.column);
     ASSERT_TRUE(Quiet());
-    leftLoudness = 0;
-    rightLoudness = 0;
+    leftHeard = 0;
+    rightHeard = 0;
     int channel = SoundNextChannel();
     Tap(1, side.column);
     EXPECT_EQ(1, Mix_Playing(channel));
@@ -93,8 +91,8 @@ TEST_F(SoundPageTest, EachBoxPlaysItsEffectOnItsSide) {
     Lift();
     EXPECT_EQ(Mode()->colours.dim, At(box.x + box.w - 2, box.y + box.h - 2));
     ASSERT_TRUE(Quiet());
-    EXPECT_EQ(side.left, leftLoudness > 0);
-    EXPECT_EQ(side.right, rightLoudness > 0);
+    EXPECT_EQ(side.left, leftHeard == 1);
+    EXPECT_EQ(side.right, rightHeard == 1);
   }
   EXPECT_EQ(3, Mode()->sound.plays);
 }
