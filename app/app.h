@@ -37,6 +37,6 @@ void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
 int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
-void AppShutdown(AppLoop* loop);   // sequencer, Screen, sound, input, in that order
+void AppShutdown(AppLoop* loop);   // test mode, sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
 int AppMain(int argc, char** argv);  // the whole run, as main does it
