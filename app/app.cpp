@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/options.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
+#include "testmode/test_mode.h"
 #include "text/text.h"
 
 const char* const APP_CAPTION = "VORN Tapwise";
@@ -49,6 +51,7 @@ int AppStart(AppLoop* loop) {
   loop->frameStart = AppTicks();
   srand(1);
   loop->sequencer = DemoSequencerCreate(loop->screen);
+  loop->testMode = TestModeCreate(loop->screen);
   loop->stepCount = 0;
   loop->workTime = 0;
   loop->drawTime = 0;
@@ -66,12 +69,27 @@ static int AppSequencerStep(DemoSequencer* sequencer) {
   }
 }
 
+// CLICK opens and closes the test mode. While it is open, and in the steps that open and
+// close it, the demo is held still, so it goes on afterwards exactly where it stopped.
+static int AppStep(AppLoop* loop) {
+  int toggled = loop->testMode != nullptr && (PadPressed(0) & KEY_CLICK) != 0;
+  if (toggled && TestModeIsOpen(loop->testMode)) {
+    TestModeClose(loop->testMode);
+  } else if (toggled) {
+    TestModeOpen(loop->testMode);
+  }
+  if (!toggled && !TestModeIsOpen(loop->testMode)) return AppSequencerStep(loop->sequencer);
+  int result = DemoSequencerHold(loop->sequencer);
+  TestModeUpdate(loop->testMode, static_cast<unsigned>(AppTicks()));
+  return result;
+}
+
 void AppFrameLogic(AppLoop* loop) {
   // The sequencer always answers 0, so in practice every frame runs one step.
   for (int k = 0; k <= loop->frameSkip; ++k) {
     loop->stepCount += 1;
     InputUpdate();
-    int result = AppSequencerStep(loop->sequencer);
+    int result = AppStep(loop);
     if (result == 0 || InputQuitRequested()) {
       loop->frameStart = AppTicks();
       break;
@@ -98,6 +116,8 @@ int AppFrameDraw(AppLoop* loop) {
 }
 
 void AppShutdown(AppLoop* loop) {
+  TestModeDestroy(loop->testMode);
+  loop->testMode = nullptr;
   DemoSequencerDestroy(loop->sequencer);
   loop->sequencer = nullptr;
   ScreenDestroy(loop->screen);
@@ -118,7 +138,12 @@ int AppHandOver() {
   return 0;
 }
 
-int AppMain() {
+int AppMain(int argc, char** argv) {
+  AppOptions options = {};
+  if (AppParseOptions(argc, argv, &options) != 0) {
+    AppPrintUsage(stderr, argc > 0 ? argv[0] : nullptr);
+    exit(APP_USAGE_STATUS);
+  }
   if (SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
@@ -131,6 +156,7 @@ int AppMain() {
     AppShutdown(&loop);
     exit(-1);
   }
+  if (options.testMode) TestModeOpen(loop.testMode);
   int quit = 0;
   while (!quit) {
     AppFrameLogic(&loop);

@@ -6,6 +6,7 @@
 
 struct Screen;
 struct DemoSequencer;
+struct TestMode;
 
 const int FRAME_MS = 33;
 const Uint32 APP_SDL_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
@@ -20,6 +21,7 @@ extern const char* const APP_MENU_PROGRAM; // "/usr/vorn/vornmenu"
 struct AppLoop {
   Screen* screen;
   DemoSequencer* sequencer;
+  TestMode* testMode;  // CLICK opens and closes it; the demo is held still while it is open
   int stepCount;
   unsigned frameStart;  // the moment the frame's times are measured from
   int workTime;   // frameStart to the start of drawing, last finished frame
@@ -37,6 +39,6 @@ void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
 int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
-void AppShutdown(AppLoop* loop);   // sequencer, Screen, sound, input, in that order
+void AppShutdown(AppLoop* loop);   // test mode, sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
-int AppMain();                     // the whole run, as main does it
+int AppMain(int argc, char** argv);  // the whole run, as main does it

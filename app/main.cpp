@@ -1,3 +1,3 @@
 #include "app/app.h"
 
-int main() { return AppMain(); }
+int main(int argc, char** argv) { return AppMain(argc, argv); }

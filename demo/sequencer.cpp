@@ -91,8 +91,14 @@ void DemoSequencerDestroy(DemoSequencer* sequencer) {
 
 int DemoSequencerUpdate(DemoSequencer* sequencer) {
   if (sequencer == nullptr) return 0;
+  DemoSequencerHold(sequencer);
+  DemoSequencerStep(sequencer);
+  return 0;
+}
+
+int DemoSequencerHold(DemoSequencer* sequencer) {
+  if (sequencer == nullptr) return 0;
   DemoSequencerVolume(sequencer, PadPressed(0));
   DemoSequencerStatus(sequencer);
-  DemoSequencerStep(sequencer);
   return 0;
 }

@@ -28,3 +28,6 @@ struct DemoSequencer {
 DemoSequencer* DemoSequencerCreate(Screen* screen);  // no demo yet; null when out of memory
 void DemoSequencerDestroy(DemoSequencer* sequencer);  // also deletes a demo still running
 int DemoSequencerUpdate(DemoSequencer* sequencer);    // one logic step; always 0
+// A step with the demo held still, while something else has the screen: the volume
+// buttons and the status lines as in every step, but no state step and no demo step.
+int DemoSequencerHold(DemoSequencer* sequencer);

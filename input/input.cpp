@@ -19,6 +19,9 @@ struct InputState {
   uint32_t prevHeld[INPUT_PADS];
   uint32_t prevAxisBits[INPUT_PADS];
   SDL_Joystick* joysticks[INPUT_PADS];
+  uint32_t buttons[INPUT_PADS];      // pad buttons 0..31 down, bit n for button n
+  uint32_t buttonDowns[INPUT_PADS];  // buttons with a down event in the latest update
+  int16_t axes[INPUT_PADS][INPUT_AXES];  // the latest value of each axis
   int quitRequested;
   int touchFd;
   int pointerEnabled;
@@ -96,7 +99,9 @@ static void InputKeyUp(const SDL_Event& keyEvent) {
 static void InputJoyAxis(const SDL_Event& axisEvent) {
   int pad = axisEvent.jaxis.which;
   int axis = axisEvent.jaxis.axis;
-  if (pad >= INPUT_PADS || axis >= static_cast<int>(std::size(AXIS_TABLE))) return;
+  if (pad >= INPUT_PADS) return;
+  if (axis < INPUT_AXES) input.axes[pad][axis] = axisEvent.jaxis.value;
+  if (axis >= static_cast<int>(std::size(AXIS_TABLE))) return;
   const AxisBinding& binding = AXIS_TABLE[axis];
   int value = axisEvent.jaxis.value;
   input.axisBits[pad] &= ~(binding.negative | binding.positive);
@@ -111,10 +116,23 @@ static void InputRebuildDirections(int pad) {
   }
 }
 
+// Kept beside the pad bits for the hardware test page, which shows buttons, not bits.
+static void InputNoteButton(int pad, int button, bool down) {
+  if (button >= 32) return;
+  uint32_t bit = 1u << button;
+  if (down) {
+    input.buttons[pad] |= bit;
+    input.buttonDowns[pad] |= bit;
+  } else {
+    input.buttons[pad] &= ~bit;
+  }
+}
+
 static void InputJoyButton(const SDL_Event& buttonEvent, bool down) {
   int pad = buttonEvent.jbutton.which;
   if (pad >= INPUT_PADS) return;
   int button = buttonEvent.jbutton.button;
+  InputNoteButton(pad, button, down);
   if (button < static_cast<int>(std::size(BUTTON_TABLE))) {
     const ButtonBinding& binding = BUTTON_TABLE[button];
     if (down) {
@@ -196,6 +214,9 @@ void InputInit() {
     input.axisBits[pad] = 0;
     input.directionButtons[pad] = 0;
     input.joysticks[pad] = nullptr;
+    input.buttons[pad] = 0;
+    input.buttonDowns[pad] = 0;
+    for (int16_t& value : input.axes[pad]) value = 0;
   }
   int count = SDL_NumJoysticks();
   if (count > INPUT_PADS) count = INPUT_PADS;
@@ -208,6 +229,7 @@ void InputUpdate() {
   for (int pad = 0; pad < INPUT_PADS; ++pad) {
     input.prevHeld[pad] = input.held[pad];
     input.prevAxisBits[pad] = input.axisBits[pad];
+    input.buttonDowns[pad] = 0;
   }
   while (SDL_PollEvent(&event)) {
     PadKeysTranslate(&event);
@@ -241,3 +263,23 @@ int PointerEnabled() { return input.pointerEnabled; }
 int PointerButton() { return input.pointerButton; }
 int PointerX() { return input.pointerX; }
 int PointerY() { return input.pointerY; }
+
+uint32_t PadButtons(int pad) { return pad >= 0 && pad < INPUT_PADS ? input.buttons[pad] : 0; }
+
+uint32_t PadButtonsPressed(int pad) {
+  return pad >= 0 && pad < INPUT_PADS ? input.buttonDowns[pad] : 0;
+}
+
+int PadAxis(int pad, int axis) {
+  if (pad < 0 || pad >= INPUT_PADS || axis < 0 || axis >= INPUT_AXES) return 0;
+  return input.axes[pad][axis];
+}
+
+int PadConnected(int pad) {
+  return pad >= 0 && pad < INPUT_PADS && input.joysticks[pad] != nullptr ? 1 : 0;
+}
+
+int PointerRawX() { return input.touchSample.rawX; }
+int PointerRawY() { return input.touchSample.rawY; }
+int PointerOffsetX() { return input.offsetX; }
+int PointerOffsetY() { return input.offsetY; }

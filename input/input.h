@@ -21,6 +21,7 @@ const uint32_t KEY_VOLDOWN = 0x2000;
 const uint32_t KEY_CLICK = 0x4000;
 
 const int INPUT_PADS = 2;
+const int INPUT_AXES = 4;  // axes whose values are kept for the test page
 
 void InputInit();            // clears the pads, opens joysticks 0 and 1, opens the touch device
 void InputUpdate();          // keeps last step's bits, drains SDL's events, reads one touch sample
@@ -33,3 +34,14 @@ int PointerEnabled();  // 1 when the touch device opened
 int PointerButton();   // 1 while the pen is down
 int PointerX();        // screen pixels from the left edge, not clamped
 int PointerY();        // screen pixels from the top edge, not clamped
+
+// The pad as buttons rather than bits, for the hardware test page.
+uint32_t PadButtons(int pad);         // bit n: pad button n (0..31) is down; 0 for other pads
+uint32_t PadButtonsPressed(int pad);  // bit n: button n had a down event in the latest update
+int PadAxis(int pad, int axis);       // the latest value of axis 0..3; 0 before any event
+int PadConnected(int pad);            // 1 when that joystick is open
+
+int PointerRawX();     // the latest sample's raw coordinates
+int PointerRawY();
+int PointerOffsetX();  // the calibration offsets in use, in screen pixels
+int PointerOffsetY();

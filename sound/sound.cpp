@@ -21,6 +21,7 @@ struct SoundBank {
   Mix_Chunk* effectChunks[SOUND_EFFECT_SLOTS];
   int enabled;
   int nextChannel;
+  int noDevice;  // 1 when the mixer could not open the audio device
 };
 
 static SoundBank bank;
@@ -94,8 +95,10 @@ void SoundReadList(FILE* list) {
 void SoundInit() {
   bank.enabled = 1;
   bank.nextChannel = 0;
+  bank.noDevice = 0;
   if (Mix_OpenAudio(SOUND_RATE, AUDIO_S16LSB, SOUND_OUTPUTS, SOUND_BUFFER_FRAMES) != 0) {
     bank.enabled = 0;
+    bank.noDevice = 1;
     puts("SDL mixer open failed.");
     return;
   }
@@ -151,6 +154,33 @@ void SoundPlayEffect(int index) {
   if (bank.effectChunks[index] == nullptr) return;
   Mix_PlayChannelTimed(bank.nextChannel, bank.effectChunks[index], 0, -1);
   bank.nextChannel = (bank.nextChannel + 1) % SOUND_CHANNELS;
+}
+
+// Panning stays with the channel, so every panned play sets it anew, both sides included.
+void SoundPlayEffectPanned(int index, int left, int right) {
+  if (!bank.enabled || index < 0 || index >= SOUND_EFFECT_SLOTS) return;
+  if (bank.effectChunks[index] == nullptr) return;
+  Mix_SetPanning(bank.nextChannel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+  SoundPlayEffect(index);
+}
+
+int SoundEffectLoaded(int slot) {
+  return bank.enabled && slot >= 0 && slot < SOUND_EFFECT_SLOTS && bank.effectChunks[slot] != nullptr;
+}
+
+int SoundMusicListed(int slot) {
+  return bank.enabled && slot >= 0 && slot < SOUND_MUSIC_SLOTS && bank.musicNames[slot][0] != '\0';
+}
+
+int SoundMusicPlaying() { return bank.enabled && Mix_PlayingMusic() ? 1 : 0; }
+
+void SoundQueryDevice(SoundDeviceInfo* info) {
+  *info = SoundDeviceInfo();
+  info->noDevice = bank.noDevice;
+  if (!bank.enabled) return;
+  info->open = Mix_QuerySpec(&info->rate, &info->format, &info->outputs) != 0 ? 1 : 0;
+  info->volume = Mix_Volume(0, -1);
+  if (SDL_AudioDriverName(info->driver, sizeof info->driver) == nullptr) info->driver[0] = '\0';
 }
 
 void SoundStopMusic() {

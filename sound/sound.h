@@ -2,6 +2,8 @@
 // effects decoded in memory and 32 music file names, playback and volume.
 #pragma once
 
+#include <SDL/SDL.h>
+
 const int SOUND_EFFECT_SLOTS = 64;
 const int SOUND_MUSIC_SLOTS = 32;
 const int SOUND_CHANNELS = 8;
@@ -16,3 +18,22 @@ void SoundPlayEffect(int index);   // effect slot, on the next of channels 0..7 
 void SoundStopMusic();
 void SoundStopEffects();
 void SoundSetVolume(int volume);   // channels and music; capped at 128, negative changes nothing
+
+// For the hardware test page.
+const int SOUND_PAN_FULL = 255;  // Mix_SetPanning's loudest side
+void SoundPlayEffectPanned(int index, int left, int right);  // as SoundPlayEffect, on that channel panned 0..255 each side
+int SoundEffectLoaded(int slot);  // 1 when the effect slot holds a sound
+int SoundMusicListed(int slot);   // 1 when the music slot names a file
+int SoundMusicPlaying();          // 1 while music plays
+// What the mixer runs with; `open` is 0 (and the rest zero) while sound is off, which
+// `noDevice` says was for want of an audio device rather than of the sound list.
+struct SoundDeviceInfo {
+  int open;
+  int noDevice;
+  int rate;
+  Uint16 format;
+  int outputs;
+  int volume;  // of channel 0
+  char driver[32];  // SDL's audio driver name, "" when unknown
+};
+void SoundQueryDevice(SoundDeviceInfo* info);

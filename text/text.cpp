@@ -25,17 +25,7 @@ const int FONT_COLUMNS = 16;
 
 }  // namespace
 
-static void TextDrawLine(const char* text, int x, int y) {
-  for (int i = 0; text[i] != '\0'; ++i) {
-    // bytes of 128 and up have cells of their own, whatever the signedness of char
-    int c = static_cast<unsigned char>(text[i]);
-    SDL_Rect source = {static_cast<Sint16>(TEXT_GLYPH_SIZE * (c % FONT_COLUMNS)),
-                       static_cast<Sint16>(TEXT_GLYPH_SIZE * (c / FONT_COLUMNS)), TEXT_GLYPH_SIZE,
-                       TEXT_GLYPH_SIZE};
-    SDL_Rect target = {static_cast<Sint16>(x + TEXT_GLYPH_SIZE * i), static_cast<Sint16>(y), 0, 0};
-    SDL_UpperBlit(overlay.font, &source, overlay.textSurface, &target);
-  }
-}
+static void TextDrawLine(const char* text, int x, int y) { TextDrawAt(overlay.textSurface, x, y, text); }
 
 void TextInit(SDL_Surface* display, int width, int height, int depth) {
   overlay.lineCount = 0;
@@ -117,4 +107,17 @@ int TextLineCount() { return overlay.lineCount; }
 const char* TextLine(int index) {
   if (index < 0 || index >= overlay.lineCount) return nullptr;
   return overlay.lines[index];
+}
+
+void TextDrawAt(SDL_Surface* target, int x, int y, const char* text) {
+  if (!overlay.enabled || target == nullptr || text == nullptr) return;
+  for (int i = 0; text[i] != '\0'; ++i) {
+    // bytes of 128 and up have cells of their own, whatever the signedness of char
+    int c = static_cast<unsigned char>(text[i]);
+    SDL_Rect source = {static_cast<Sint16>(TEXT_GLYPH_SIZE * (c % FONT_COLUMNS)),
+                       static_cast<Sint16>(TEXT_GLYPH_SIZE * (c / FONT_COLUMNS)), TEXT_GLYPH_SIZE,
+                       TEXT_GLYPH_SIZE};
+    SDL_Rect place = {static_cast<Sint16>(x + TEXT_GLYPH_SIZE * i), static_cast<Sint16>(y), 0, 0};
+    SDL_UpperBlit(overlay.font, &source, target, &place);
+  }
 }

@@ -16,5 +16,8 @@ void TextPrint(const char* line);  // queues a line for this frame, cut to 127 c
 // Formats a line into the one shared status buffer, at most 126 characters, and queues it.
 void TextPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TextDraw(SDL_Surface* display);  // draws the queue onto the display and empties it; nothing while off
+// Draws a text with the overlay's font straight onto a surface, black left see-through;
+// nothing while the overlay is off.
+void TextDrawAt(SDL_Surface* target, int x, int y, const char* text);
 void TextFormatInt(int value, char* buffer);  // "%d" into a buffer of 127 bytes
 void TextFormatHex(int value, char* buffer);  // "%x" into a buffer of 127 bytes

@@ -38,13 +38,13 @@ def close(a, b):
 
 
 class Program:
-    def __init__(self, run_dir, shot_dir, display):
+    def __init__(self, run_dir, shot_dir, display, options=()):
         self.run_dir = run_dir
         self.shot_dir = shot_dir
         self.env = dict(os.environ, DISPLAY=display)
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
-        self.process = subprocess.Popen(["./tapwise"], cwd=run_dir, env=self.env,
+        self.process = subprocess.Popen(["./tapwise", *options], cwd=run_dir, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.window = run("xdotool", "search", "--sync", "--name", "VORN Tapwise",
                           env=self.env).split()[0]
@@ -223,30 +223,39 @@ def start_xvfb():
     return xvfb, display
 
 
-def main(argv):
+def run_checks(argv, usage, name, checks):
+    """The command line of a window check: RUN_DIR SHOT_DIR [--docs DOCS_DIR]. Runs
+    checks(run_dir, shot_dir, display, docs) against a private Xvfb; 77 without the tools."""
     if len(argv) < 3:
-        print(__doc__.strip(), file=sys.stderr)
+        print(usage.strip(), file=sys.stderr)
         return 2
     run_dir, shot_dir = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     docs = os.path.abspath(argv[argv.index("--docs") + 1]) if "--docs" in argv else None
-    data = run_dir
     os.makedirs(shot_dir, exist_ok=True)
     missing = [tool for tool in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(tool)]
     if missing:
-        print("window story skipped: missing " + ", ".join(missing))
+        print(f"{name} skipped: missing " + ", ".join(missing))
         return 77
     xvfb, display = start_xvfb()
     try:
-        story(Program(run_dir, shot_dir, display), data, docs)
-        quit_with(run_dir, shot_dir, display, "Escape")
-        quit_with(run_dir, shot_dir, display, "q")
+        checks(run_dir, shot_dir, display, docs)
     except StoryFailed as failure:
-        print(f"window story FAILED: {failure}")
+        print(f"{name} FAILED: {failure}")
         return 1
     finally:
         xvfb.terminate()
-    print(f"window story passed; screenshots in {shot_dir}")
+    print(f"{name} passed; screenshots in {shot_dir}")
     return 0
+
+
+def all_of_the_story(run_dir, shot_dir, display, docs):
+    story(Program(run_dir, shot_dir, display), run_dir, docs)
+    quit_with(run_dir, shot_dir, display, "Escape")
+    quit_with(run_dir, shot_dir, display, "q")
+
+
+def main(argv):
+    return run_checks(argv, __doc__, "window story", all_of_the_story)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,111 @@
+// Inside the test mode: the record of the mode and of each page, the colours, and each
+// page's reset, step and drawing. Tests read the page records directly.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+
+#include "testmode/affine_fit.h"
+#include "input/input.h"
+#include "testmode/test_mode.h"
+
+struct Sprite;
+
+struct TestPalette {
+  Uint32 background, frame, dim, text, lit, pass, fail, target, pointer;
+  Uint32 strokes[4];  // newest first, fading
+};
+
+const int TRACE_STROKES = 4;
+const int TRACE_POINTS = 512;  // a longer stroke stops growing
+
+struct TraceStroke {
+  int count;
+  int16_t x[TRACE_POINTS];
+  int16_t y[TRACE_POINTS];
+};
+
+struct TracePage {
+  TraceStroke strokes[TRACE_STROKES];  // a ring; `newest` is the stroke drawn last
+  int newest;
+  int strokeCount;  // strokes kept, 0..TRACE_STROKES
+  int penWasDown;
+  int rawSeen;  // 1 once the raw range holds a sample
+  int rawMinX, rawMaxX, rawMinY, rawMaxY;
+  unsigned windowStart;  // the second over which samples are counted
+  int windowSamples;
+  int samplesPerSecond;
+};
+
+const int ACCURACY_TARGETS = 5;
+const int ACCURACY_SAMPLES = 256;  // samples of one touch kept for its median
+const int ACCURACY_RADIUS = 6;     // pixels: a touch within it passes
+
+struct AccuracyPage {
+  int current;  // the target to touch next; ACCURACY_TARGETS when all are done
+  int held;     // samples of the touch in progress
+  int16_t heldRawX[ACCURACY_SAMPLES], heldRawY[ACCURACY_SAMPLES];
+  int16_t heldX[ACCURACY_SAMPLES], heldY[ACCURACY_SAMPLES];
+  double rawX[ACCURACY_TARGETS], rawY[ACCURACY_TARGETS];  // medians of each touch
+  double pixelX[ACCURACY_TARGETS], pixelY[ACCURACY_TARGETS];
+  double error[ACCURACY_TARGETS];  // pixels from the target
+  int fitted;  // 1 when `fit` holds the correction of the five touches
+  AffineFit fit;
+  double worstResidual;  // pixels, the fit's largest miss of a target
+  char message[64];      // what the latest write did
+};
+
+const int PAD_BUTTONS = 19;
+
+struct PadPage {
+  uint16_t presses[INPUT_PADS][PAD_BUTTONS];
+};
+
+const int SOUND_PAGE_ROWS = 6;  // effects shown, from the lowest slot
+const int SOUND_PAGE_COLUMNS = 3;  // left, right, both
+
+struct SoundPage {
+  int effectSlots[SOUND_PAGE_ROWS];  // -1 for an unused row
+  int musicSlot;                     // -1 without a music entry
+  int litRow, litColumn;             // the box under the pen; -1 for none
+  int plays;                         // plays started from this page
+  int penWasDown;
+};
+
+struct TestMode {
+  Screen* screen;
+  SDL_Surface* canvas;  // owned, made at the first opening
+  Sprite* sprite;
+  int open;
+  int page;
+  TestPalette colours;
+  TracePage trace;
+  AccuracyPage accuracy;
+  PadPage pad;
+  SoundPage sound;
+};
+
+extern const int ACCURACY_TARGET_X[ACCURACY_TARGETS];
+extern const int ACCURACY_TARGET_Y[ACCURACY_TARGETS];
+
+void TracePageReset(TracePage* page);
+void TracePageStep(TracePage* page, unsigned now);
+void TracePageDraw(const TracePage* page, SDL_Surface* canvas, const TestPalette& colours);
+
+void AccuracyPageReset(AccuracyPage* page);
+void AccuracyPageStep(AccuracyPage* page);
+void AccuracyPageDraw(const AccuracyPage* page, SDL_Surface* canvas, const TestPalette& colours);
+extern const char* const ACCURACY_FILE;  // "pointercal", in the working directory
+
+void PadPageReset(PadPage* page);
+void PadPageCount(PadPage* page);  // every step of the open mode, whatever the page
+void PadPageDraw(const PadPage* page, SDL_Surface* canvas, const TestPalette& colours);
+SDL_Rect PadPageBox(int pad, int button);  // where a button's box is drawn
+
+void SoundPageReset(SoundPage* page);
+void SoundPageStep(SoundPage* page);
+void SoundPageLeave(SoundPage* page);  // stops what the page started
+void SoundPageDraw(const SoundPage* page, SDL_Surface* canvas, const TestPalette& colours);
+// The page's touch boxes, shared by the step and the drawing.
+SDL_Rect SoundPageBox(int row, int column);
