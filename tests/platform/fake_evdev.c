@@ -265,14 +265,16 @@ static void FakeSetBit(unsigned char* bits, unsigned bit, int on) {
   }
 }
 
-// Everything whose time has come happens: the state changes, the reader's queue fills.
-static void FakeHappen(struct FakeDevice* device) {
+// Everything whose time has come happens: the state changes and, for a reader that was
+// there, the queue fills.
+static void FakeHappenFor(struct FakeDevice* device, int reader) {
   long long now = FakeNow(device);
   while (device->emitted < device->eventCount && device->events[device->emitted].time <= now) {
     const struct FakeEvent* item = &device->events[device->emitted++];
     const struct input_event* event = &item->event;
     if (event->type == EV_KEY) FakeSetBit(device->keys, event->code, event->value != 0);
     if (event->type == EV_ABS && event->code < ABS_CNT) device->abs[event->code].value = event->value;
+    if (!reader) continue;
     if (item->lost) {
       if (!device->dropping) {
         // the kernel empties the reader's buffer and says so
@@ -290,6 +292,8 @@ static void FakeHappen(struct FakeDevice* device) {
     }
   }
 }
+
+static void FakeHappen(struct FakeDevice* device) { FakeHappenFor(device, 1); }
 
 static struct FakeDevice* FakeDeviceFor(int fd) {
   if (fd < 0 || !devicesReady) return NULL;
@@ -313,6 +317,7 @@ static int FakeOpenDevice(struct FakeEntry* entry) {
   device->vanish = -1;
   if (ParseDevice(device, entry->file) != 0) return -1;
   device->opened = RealMicroseconds();
+  FakeHappenFor(device, 0);  // what happened before the open is in the state alone
   device->fd = RealOpen("/dev/null", O_RDONLY | O_CLOEXEC, 0);
   return device->fd;
 }

@@ -8,8 +8,8 @@
 //   # fake: lost          the next frame's events (up to its SYN_REPORT) overflow the
 //                         reader's buffer: they change the device state, the reader gets one
 //                         SYN_DROPPED in their place
-// An event is delivered once its time has come; time runs from the open, or is set by the
-// test. While devices are configured, /dev/input and /dev/touchscreen hold those alone.
+// An event is delivered once its time has come; one whose time came before the open only
+// shows in the device state. Time runs from the open, or is set by the test. While devices are configured, /dev/input and /dev/touchscreen hold those alone.
 // Linked into a test program, or preloaded (LD_PRELOAD, qemu-arm -E LD_PRELOAD=) with the
 // devices in the FAKE_EVDEV environment variable.
 #pragma once

@@ -156,3 +156,182 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
     unsetenv("TAPWISE_TOUCH");
   }
 }
+
+// ---- reading the panel ----
+
+const char* const PANEL = "/dev/input/event0";
+
+// X 0..3190 and Y 0..2390 are ten device units a pixel: value / 10 is the pixel.
+std::string FinePanel() { return EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390); }
+
+// The kernel sends a frame about every 10 ms, three in each 33 ms frame of the program.
+TEST_F(TouchEvdevTest, AStrokeGivesTheLatestPositionEachUpdate) {
+  std::string events;
+  for (int frame = 0; frame < 12; ++frame) {
+    long long time = 10000 + frame * 11000;  // three in (0, 33 ms], three in (33, 66 ms], ...
+    int touch = frame == 0 ? 1 : (frame == 11 ? 0 : -1);
+    events += EvemuFrame(time, touch, 100 * frame + 50, 2000 - 150 * frame);
+  }
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));  // nothing has happened yet
+  const Pointer EXPECTED[] = {{25, 170, 1}, {55, 125, 1}, {85, 80, 1}, {115, 35, 0}, {115, 35, 0}};
+  for (int step = 0; step < static_cast<int>(std::size(EXPECTED)); ++step) {
+    EXPECT_EQ(EXPECTED[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
+  }
+}
+
+// The pen was put down before the program started: the device state says so, but until an
+// event arrives the pointer gets the rest sample, which its calibration takes.
+TEST_F(TouchEvdevTest, BeforeTheFirstEventTheRestSample) {
+  Devices({{PANEL, FinePanel() + EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(50000, -1, 1200, 900)}});
+  FakeEvdevSetTime(20000);
+  Start();
+  EXPECT_EQ(REST, StepAt(20000));
+  EXPECT_EQ(REST, StepAt(40000));
+  EXPECT_EQ((Pointer{120, 90, 1}), StepAt(60000));
+}
+
+// A frame that moves one axis leaves the other where it was; a lifted pen stays where it
+// left the panel.
+TEST_F(TouchEvdevTest, PenFromTheTouchButtonOrFromPressureWhereThereIsNone) {
+  struct PenCase {
+    const char* what;
+    std::string device;
+    std::string events;
+    std::string said;
+    Pointer expected[4];  // after updates at 33, 66, 99 and 132 ms
+  };
+  const PenCase cases[] = {
+      {"touch button (its ABS_PRESSURE stays 0)", FinePanel(),
+       EvemuFrame(10000, 1, 300, 400) + EvemuFrame(40000, 0, 310, 400) +
+           EvemuFrame(70000, 1, 500, 600) + EvemuFrame(100000, -1, 700, 600),
+       "Touch: /dev/input/event0 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
+       {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {70, 60, 1}}},
+      {"pressure", EvemuPressurePanel("Pressure Panel", 3190, 2390),
+       EvemuPressureFrame(10000, 200, 300, 400) + EvemuPressureFrame(40000, 0, 310, 400) +
+           EvemuPressureFrame(70000, 1, 500, 600) + EvemuPressureFrame(100000, 0, 500, 600),
+       "Touch: /dev/input/event0 \"Pressure Panel\" X 0..3190, Y 0..2390, pen from ABS_PRESSURE "
+       "0..1023\n",
+       {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {50, 60, 0}}},
+  };
+  for (const PenCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices({{PANEL, item.device + item.events}});
+    TouchDeviceSetPath(PANEL);  // a scan takes panels with a touch button only
+    EXPECT_EQ(item.said, Start());
+    ASSERT_EQ(1, PointerEnabled());
+    EXPECT_EQ(REST, StepAt(0));
+    for (int step = 0; step < 4; ++step) {
+      EXPECT_EQ(item.expected[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
+    }
+    InputQuit();
+  }
+}
+
+// The reported range covers the screen edge to edge, on both axes, whatever the range;
+// values beyond it hold at the edge.
+TEST_F(TouchEvdevTest, TheRangeEndsMeetTheScreenEdges) {
+  struct Range {
+    int xMin, xMax, yMin, yMax;
+  };
+  for (const Range& range : {Range{0, 4095, 0, 4095}, Range{-1000, 1000, 300, 3800}}) {
+    SCOPED_TRACE(testing::Message() << "X " << range.xMin << ".." << range.xMax << ", Y "
+                                    << range.yMin << ".." << range.yMax);
+    const struct {
+      int x, y;
+      Pointer expected;
+    } corners[] = {
+        {range.xMin, range.yMin, {0, 0, 1}},
+        {range.xMax, range.yMax, {319, 239, 1}},
+        {range.xMin, range.yMax, {0, 239, 1}},
+        {range.xMax, range.yMin, {319, 0, 1}},
+        {range.xMin - 50, range.yMax + 7, {0, 239, 1}},
+        {range.xMax + 100, range.yMin - 1, {319, 0, 1}},
+    };
+    std::string events;
+    long long time = 10000;
+    for (const auto& corner : corners) {
+      events += EvemuFrame(time, time == 10000 ? 1 : -1, corner.x, corner.y);
+      time += FRAME_US;
+    }
+    Devices({{PANEL, EvemuTouchPanel("Panel", range.xMin, range.xMax, range.yMin, range.yMax) + events}});
+    Start();
+    EXPECT_EQ(REST, StepAt(0));
+    long long now = 0;
+    for (const auto& corner : corners) {
+      now += FRAME_US;
+      EXPECT_EQ(corner.expected, StepAt(now)) << "device " << corner.x << ", " << corner.y;
+    }
+    InputQuit();
+  }
+}
+
+// When the reader's buffer overflows, the kernel drops the unread events and says so;
+// libevdev then asks the device for its state, which knows the lost frame and the one after.
+TEST_F(TouchEvdevTest, DroppedEventsAreRecoveredFromTheDeviceState) {
+  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1100, 1000) +
+                       "# fake: lost\n" + EvemuFrame(50000, 0, 1500, 500) +
+                       EvemuFrame(60000, -1, 1600, 500) + EvemuFrame(70000, 1, 2000, 2000);
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));
+  EXPECT_EQ((Pointer{100, 100, 1}), StepAt(FRAME_US));
+  EXPECT_EQ((Pointer{160, 50, 0}), StepAt(2 * FRAME_US));
+  EXPECT_EQ((Pointer{200, 200, 1}), StepAt(3 * FRAME_US));
+}
+
+TEST_F(TouchEvdevTest, AVanishedDeviceLeavesThePenUpWhereItWasWithOneMessage) {
+  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1200, 1100) +
+                       "# fake: vanish 0.080000\n" + EvemuFrame(75000, -1, 3000, 2000);
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));
+  EXPECT_EQ((Pointer{100, 100, 1}), StepAt(FRAME_US));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ((Pointer{120, 110, 1}), StepAt(2 * FRAME_US));
+  for (int step = 3; step < 6; ++step) EXPECT_EQ((Pointer{120, 110, 0}), StepAt(step * FRAME_US));
+  EXPECT_EQ("Touch: /dev/input/event0 has gone; the pen stays up\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_EQ(1, PointerEnabled());
+}
+
+// Refused at the choice with a word, and never read.
+TEST_F(TouchEvdevTest, APanelWithoutYIsRefused) {
+  Devices({{PANEL, EvemuPanelWithoutY("Half Panel") + EvemuFrame(10000, 1, 1000, 0)}});
+  EXPECT_EQ("Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n", Start());
+  EXPECT_EQ(0, PointerEnabled());
+  EXPECT_EQ(1, FakeEvdevOpens(PANEL));
+  EXPECT_EQ((Pointer{0, 0, 0}), StepAt(FRAME_US));
+}
+
+TEST_F(TouchEvdevTest, APermissionErrorNamesTheDeviceAndTheRight) {
+  const std::string denied = FinePanel() + "# fake: denied\n";
+  const std::string allowed = FinePanel();
+  struct PermissionCase {
+    const char* what;
+    const char* option;
+    std::vector<std::pair<std::string, std::string>> devices;
+    std::string said;
+  };
+  const PermissionCase cases[] = {
+      {"chosen", PANEL, {{PANEL, denied}}, "Touch: no read permission for /dev/input/event0\n"},
+      {"found", nullptr, {{PANEL, denied}},
+       "Touch: no read permission for /dev/input/event0; no touch panel found\n"},
+      {"three found", nullptr,
+       {{"/dev/input/event5", denied}, {PANEL, denied}, {"/dev/input/event1", denied}},
+       "Touch: no read permission for /dev/input/event0 and 2 more input devices; no touch "
+       "panel found\n"},
+      {"another one readable", nullptr, {{PANEL, denied}, {"/dev/input/event1", allowed}},
+       "Touch: /dev/input/event1 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n"},
+  };
+  for (const PermissionCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices(item.devices);
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    EXPECT_EQ(item.said, Start());
+    EXPECT_EQ(item.devices.size() == 2 ? 1 : 0, PointerEnabled());
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
+}
