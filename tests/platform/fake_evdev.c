@@ -68,7 +68,6 @@ static struct FakeDevice devices[FAKE_DEVICES];
 static int devicesReady;
 static int listing;  // what opendir of /dev/input hands out
 static struct dirent listedEntry;
-static struct dirent64 listedEntry64;
 
 static const char* const OWNED_DIRS[] = {"/dev/input", "/dev/touchscreen"};
 
@@ -509,6 +508,8 @@ static const char* FakeNextListed(void) {
   return NULL;
 }
 
+// readdir alone: the program is built with the C library's default file offsets, for which
+// readdir64 is another function only on 32-bit systems.
 struct dirent* readdir(DIR* dir) {
   if (dir != FAKE_DIR) {
     static struct dirent* (*real)(DIR*);
@@ -521,20 +522,6 @@ struct dirent* readdir(DIR* dir) {
   listedEntry.d_type = DT_CHR;
   snprintf(listedEntry.d_name, sizeof listedEntry.d_name, "%s", name);
   return &listedEntry;
-}
-
-struct dirent64* readdir64(DIR* dir) {
-  if (dir != FAKE_DIR) {
-    static struct dirent64* (*real)(DIR*);
-    if (real == NULL) real = (struct dirent64 * (*)(DIR*)) Real("readdir64");
-    return real(dir);
-  }
-  const char* name = FakeNextListed();
-  if (name == NULL) return NULL;
-  memset(&listedEntry64, 0, sizeof listedEntry64);
-  listedEntry64.d_type = DT_CHR;
-  snprintf(listedEntry64.d_name, sizeof listedEntry64.d_name, "%s", name);
-  return &listedEntry64;
 }
 
 int closedir(DIR* dir) {
