@@ -78,6 +78,10 @@ std::string EvemuPanelWithoutY(const char* name) {
   return Describe(name, {BTN_TOUCH}, {{ABS_X, 0, 4095}});
 }
 
+std::string EvemuAxesOnly(const char* name) {
+  return Describe(name, {}, {{ABS_X, 0, 4095}, {ABS_Y, 0, 4095}});
+}
+
 std::string EvemuKeyboard(const char* name) { return Describe(name, {KEY_A, KEY_B, KEY_ENTER}, {}); }
 
 std::string EvemuReport(long long time) { return Event(time, EV_SYN, SYN_REPORT, 0); }

@@ -11,6 +11,7 @@ std::string EvemuTouchPanel(const char* name, int xMin, int xMax, int yMin, int 
 std::string EvemuPressurePanel(const char* name, int xMax, int yMax);
 std::string EvemuPanelWithoutY(const char* name);  // BTN_TOUCH and ABS_X only
 std::string EvemuKeyboard(const char* name);      // a few keys, no axes
+std::string EvemuAxesOnly(const char* name);      // ABS_X and ABS_Y, no pen state at all
 
 std::string EvemuReport(long long time);
 // One frame: BTN_TOUCH (-1 leaves it out), X and Y, then the report.

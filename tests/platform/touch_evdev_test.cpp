@@ -297,12 +297,34 @@ TEST_F(TouchEvdevTest, AVanishedDeviceLeavesThePenUpWhereItWasWithOneMessage) {
 }
 
 // Refused at the choice with a word, and never read.
-TEST_F(TouchEvdevTest, APanelWithoutYIsRefused) {
-  Devices({{PANEL, EvemuPanelWithoutY("Half Panel") + EvemuFrame(10000, 1, 1000, 0)}});
-  EXPECT_EQ("Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n", Start());
-  EXPECT_EQ(0, PointerEnabled());
-  EXPECT_EQ(1, FakeEvdevOpens(PANEL));
-  EXPECT_EQ((Pointer{0, 0, 0}), StepAt(FRAME_US));
+TEST_F(TouchEvdevTest, IncompleteTouchDevicesAreRefused) {
+  struct RefusedCase {
+    const char* what;
+    const char* option;
+    std::string device;
+    std::string said;
+  };
+  const RefusedCase cases[] = {
+      {"no ABS_Y, found", nullptr, EvemuPanelWithoutY("Half Panel"),
+       "Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n"},
+      {"no ABS_Y, chosen", PANEL, EvemuPanelWithoutY("Half Panel"),
+       "Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n"},
+      {"an empty X range", nullptr, EvemuTouchPanel("Flat Panel", 7, 7, 0, 100),
+       "Touch: /dev/input/event0 \"Flat Panel\" has an empty ABS_X range 7..7; not used\n"},
+      {"no pen state, chosen", PANEL, EvemuAxesOnly("Stick"),
+       "Touch: /dev/input/event0 \"Stick\" has neither BTN_TOUCH nor ABS_PRESSURE; not used\n"},
+  };
+  for (const RefusedCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices({{PANEL, item.device + EvemuFrame(10000, 1, 1000, 0)}});
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    EXPECT_EQ(item.said, Start());
+    EXPECT_EQ(0, PointerEnabled());
+    EXPECT_EQ(1, FakeEvdevOpens(PANEL));
+    EXPECT_EQ((Pointer{0, 0, 0}), StepAt(FRAME_US));
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
 }
 
 TEST_F(TouchEvdevTest, APermissionErrorNamesTheDeviceAndTheRight) {
