@@ -76,3 +76,6 @@ long TouchDeviceRead(int fd, void* buffer, size_t size) {
 void TouchDeviceClose(int fd) {
   if (fd == PANEL_FD) panel.open = 0;
 }
+
+// The mouse is the pen: there is no device to choose.
+int TouchDeviceSetPath(const char*) { return -1; }

@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/touch_device.h"
+#include "platform/touch_sources.h"
 
-int TouchDeviceOpen(const char* path, int flags) { return open(path, flags); }
+int TouchRawOpen(const char* path, int flags) { return open(path, flags); }
 
-long TouchDeviceRead(int fd, void* buffer, size_t size) { return read(fd, buffer, size); }
+long TouchRawRead(int fd, void* buffer, size_t size) { return read(fd, buffer, size); }
 
-void TouchDeviceClose(int fd) { close(fd); }
+void TouchRawClose(int fd) { close(fd); }

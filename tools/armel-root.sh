@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Unpacks Debian's armel SDL 1.2, SDL_mixer 1.2, SDL_image 1.2 and GoogleTest, with every
-# library they load, into one folder: the toolchain file links against it and qemu-arm loads
-# libraries from it. Called by tools/setup.sh arm; does nothing when the folder is complete.
+# Unpacks Debian's armel SDL 1.2, SDL_mixer 1.2, SDL_image 1.2, libevdev and GoogleTest,
+# with every library they load, into one folder: the toolchain file links against it and
+# qemu-arm loads libraries from it. Called by tools/setup.sh arm; does nothing when the
+# folder is complete.
 # Usage: tools/armel-root.sh [FOLDER]   (default /opt/tapwise-armel)
 #
 # Why not plain multiarch installs: Debian 12's security archive has no armel builds, so a
@@ -10,8 +11,8 @@
 set -euo pipefail
 
 root=${1:-${TAPWISE_ARMEL_ROOT:-/opt/tapwise-armel}}
-runtime=(libc6 libstdc++6 libsdl1.2debian libsdl-mixer1.2 libsdl-image1.2)
-development=(libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev libgtest-dev)
+runtime=(libc6 libstdc++6 libsdl1.2debian libsdl-mixer1.2 libsdl-image1.2 libevdev2)
+development=(libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev libgtest-dev libevdev-dev)
 contents="${runtime[*]} / ${development[*]}"
 [[ -f "$root/.packages" && "$(cat "$root/.packages")" == "$contents" ]] && exit 0
 

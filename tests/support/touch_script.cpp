@@ -17,6 +17,7 @@ struct TouchScript {
   long failResult;
   int openFlags;
   const char* openPath;
+  const char* chosenPath;
 };
 
 TouchScript script;
@@ -34,6 +35,7 @@ void TouchScriptReset() {
   script.failResult = 0;
   script.openFlags = 0;
   script.openPath = nullptr;
+  script.chosenPath = nullptr;
 }
 
 void TouchScriptSetMissing(int missing) { script.missing = missing; }
@@ -50,8 +52,13 @@ int TouchScriptCloses() { return script.closes; }
 int TouchScriptOpenFlags() { return script.openFlags; }
 const char* TouchScriptOpenPath() { return script.openPath; }
 
+int TouchDeviceSetPath(const char* path) {
+  script.chosenPath = path != nullptr && path[0] != '\0' ? path : nullptr;
+  return 0;
+}
+
 int TouchDeviceOpen(const char* path, int flags) {
-  script.openPath = path;
+  script.openPath = script.chosenPath != nullptr ? script.chosenPath : path;
   script.openFlags = flags;
   return script.missing ? -1 : SCRIPT_FD;
 }

@@ -12,4 +12,4 @@ void TouchScriptFailReads(int count, long result);  // the next `count` reads gi
 int TouchScriptReads();                    // reads made since the reset
 int TouchScriptCloses();                   // closes made since the reset
 int TouchScriptOpenFlags();                // the flags of the latest open
-const char* TouchScriptOpenPath();         // the path of the latest open
+const char* TouchScriptOpenPath();         // the path the latest open reached (a chosen one wins)

@@ -1,0 +1,146 @@
+// Which touch source the handheld reads, chosen once when the device opens: an explicit
+// choice first (TouchDeviceSetPath, else the TAPWISE_TOUCH environment variable); without
+// one the raw character device when it opens, exactly as always, and otherwise the first
+// input-event touch panel in /dev/input/event* order.
+#include <dirent.h>
+#include <errno.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/touch_device.h"
+#include "platform/touch_sources.h"
+
+namespace {
+
+struct TouchChoice {
+  char path[256];  // the explicit choice; empty when there is none
+};
+
+TouchChoice choice;
+
+const char* const TOUCH_ENVIRONMENT = "TAPWISE_TOUCH";
+const char* const TOUCH_INPUT_DIR = "/dev/input";
+const char* const TOUCH_EVENT_PREFIX = "event";
+// Event devices beyond this many are not looked at.
+const int TOUCH_SCAN_MAX = 256;
+
+// What a scan that found nothing has to say about devices it could not read.
+struct TouchScanDenied {
+  char first[300];
+  int count;
+};
+
+}  // namespace
+
+int TouchDeviceSetPath(const char* path) {
+  snprintf(choice.path, sizeof choice.path, "%s", path != nullptr ? path : "");
+  return 0;
+}
+
+static const char* TouchExplicitPath() {
+  if (choice.path[0] != '\0') return choice.path;
+  const char* fromEnvironment = getenv(TOUCH_ENVIRONMENT);
+  return fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : nullptr;
+}
+
+static int TouchPermissionError(int error) { return error == EACCES || error == EPERM; }
+
+static void TouchSayUnreadable(const char* path, int error) {
+  if (TouchPermissionError(error)) {
+    printf("Touch: no read permission for %s\n", path);
+  } else {
+    printf("Touch: cannot open %s: %s\n", path, strerror(error));
+  }
+  fflush(stdout);
+}
+
+// A path of either kind: an input-event device is read through libevdev, anything else as
+// the raw character device with the caller's flags.
+static int TouchOpenExplicit(const char* path, int flags) {
+  int fd = -1;
+  TouchEvdevOutcome outcome = TouchEvdevOpen(path, 1, &fd);
+  if (outcome == TOUCH_EVDEV_OPENED) return fd;
+  if (outcome == TOUCH_EVDEV_UNREADABLE) {
+    TouchSayUnreadable(path, errno);
+    return -1;
+  }
+  if (outcome != TOUCH_EVDEV_NOT_EVENTS) return -1;
+  fd = TouchRawOpen(path, flags);
+  if (fd == -1) TouchSayUnreadable(path, errno);
+  return fd;
+}
+
+// The numbers N of the eventN entries, in increasing order: the kernel's order of the
+// devices, which the directory listing does not keep.
+static int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]) {
+  DIR* dir = opendir(TOUCH_INPUT_DIR);
+  if (dir == nullptr) return 0;
+  const size_t prefixLength = strlen(TOUCH_EVENT_PREFIX);
+  int count = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, TOUCH_EVENT_PREFIX, prefixLength) != 0) continue;
+    char* end = nullptr;
+    long number = strtol(name + prefixLength, &end, 10);
+    if (end == name + prefixLength || *end != '\0' || number < 0) continue;
+    if (count < TOUCH_SCAN_MAX) numbers[count++] = static_cast<int>(number);
+  }
+  closedir(dir);
+  std::sort(numbers, numbers + count);
+  return count;
+}
+
+static void TouchScanNoteDenied(TouchScanDenied* denied, const char* path) {
+  if (denied->count++ == 0) snprintf(denied->first, sizeof denied->first, "%s", path);
+}
+
+static void TouchScanSayDenied(const TouchScanDenied& denied) {
+  if (denied.count == 0) return;
+  if (denied.count == 1) {
+    printf("Touch: no read permission for %s; no touch panel found\n", denied.first);
+  } else {
+    printf("Touch: no read permission for %s and %d more input devices; no touch panel found\n",
+           denied.first, denied.count - 1);
+  }
+  fflush(stdout);
+}
+
+static int TouchScan() {
+  int numbers[TOUCH_SCAN_MAX];
+  int count = TouchEventNumbers(numbers);
+  TouchScanDenied denied = {"", 0};
+  for (int i = 0; i < count; ++i) {
+    char path[300];
+    snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
+    int fd = -1;
+    TouchEvdevOutcome outcome = TouchEvdevOpen(path, 0, &fd);
+    if (outcome == TOUCH_EVDEV_OPENED) return fd;
+    if (outcome == TOUCH_EVDEV_UNREADABLE && TouchPermissionError(errno)) {
+      TouchScanNoteDenied(&denied, path);
+    }
+  }
+  TouchScanSayDenied(denied);
+  return -1;
+}
+
+int TouchDeviceOpen(const char* path, int flags) {
+  const char* chosen = TouchExplicitPath();
+  if (chosen != nullptr) return TouchOpenExplicit(chosen, flags);
+  int fd = TouchRawOpen(path, flags);
+  return fd != -1 ? fd : TouchScan();
+}
+
+long TouchDeviceRead(int fd, void* buffer, size_t size) {
+  return TouchEvdevOwns(fd) ? TouchEvdevRead(buffer, size) : TouchRawRead(fd, buffer, size);
+}
+
+void TouchDeviceClose(int fd) {
+  if (TouchEvdevOwns(fd)) {
+    TouchEvdevClose();
+  } else {
+    TouchRawClose(fd);
+  }
+}

@@ -1,0 +1,181 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <libevdev/libevdev.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/touch_sources.h"
+#include "touch/touch.h"
+
+namespace {
+
+struct TouchEvdev {
+  int fd;  // -1 while no event device is open
+  libevdev* device;
+  char path[256];
+  int penFromPressure;  // 1 where there is no BTN_TOUCH
+  int eventSeen;        // 1 once any event has been read
+  int restGiven;        // 1 once the pen-up rest sample has gone out
+  int gone;             // 1 once the device has disappeared
+};
+
+TouchEvdev evdev = {-1, nullptr, "", 0, 0, 0, 0};
+
+// Enough for several frames of a busy panel; the rest waits for the next update, so a
+// flooding device cannot hold the frame loop.
+const int TOUCH_EVDEV_DRAIN_LIMIT = 1024;
+
+}  // namespace
+
+static void TouchEvdevSay(const char* path, libevdev* device, const char* what) {
+  printf("Touch: %s \"%s\" %s\n", path, libevdev_get_name(device), what);
+  fflush(stdout);
+}
+
+// The pointer needs absolute X and Y with a usable range, and a pen state.
+static int TouchEvdevAcceptable(const char* path, libevdev* device) {
+  const unsigned axes[] = {ABS_X, ABS_Y};
+  char why[96];
+  for (unsigned axis : axes) {
+    const input_absinfo* info = libevdev_get_abs_info(device, axis);
+    const char* name = libevdev_event_code_get_name(EV_ABS, axis);
+    if (info == nullptr) {
+      snprintf(why, sizeof why, "has no %s; not used", name);
+    } else if (info->maximum <= info->minimum) {
+      snprintf(why, sizeof why, "has an empty %s range %d..%d; not used", name, info->minimum,
+               info->maximum);
+    } else {
+      continue;
+    }
+    TouchEvdevSay(path, device, why);
+    return 0;
+  }
+  if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) &&
+      !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE)) {
+    TouchEvdevSay(path, device, "has neither BTN_TOUCH nor ABS_PRESSURE; not used");
+    return 0;
+  }
+  return 1;
+}
+
+static void TouchEvdevDescribe(const char* path, libevdev* device) {
+  const input_absinfo* x = libevdev_get_abs_info(device, ABS_X);
+  const input_absinfo* y = libevdev_get_abs_info(device, ABS_Y);
+  char pen[48] = "BTN_TOUCH";
+  if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH)) {
+    const input_absinfo* pressure = libevdev_get_abs_info(device, ABS_PRESSURE);
+    snprintf(pen, sizeof pen, "ABS_PRESSURE %d..%d", pressure->minimum, pressure->maximum);
+  }
+  char what[160];
+  snprintf(what, sizeof what, "X %d..%d, Y %d..%d, pen from %s", x->minimum, x->maximum,
+           y->minimum, y->maximum, pen);
+  TouchEvdevSay(path, device, what);
+}
+
+// Not blocking: an update takes what has arrived and goes on.
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd) {
+  int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor == -1) return TOUCH_EVDEV_UNREADABLE;
+  libevdev* device = nullptr;
+  if (libevdev_new_from_fd(descriptor, &device) != 0) {
+    close(descriptor);
+    return TOUCH_EVDEV_NOT_EVENTS;
+  }
+  int hasTouch = libevdev_has_event_code(device, EV_KEY, BTN_TOUCH);
+  TouchEvdevOutcome outcome = TOUCH_EVDEV_OPENED;
+  if (!hasTouch && !explicitChoice) {
+    outcome = TOUCH_EVDEV_NOT_TOUCH;
+  } else if (!TouchEvdevAcceptable(path, device)) {
+    outcome = TOUCH_EVDEV_REFUSED;
+  }
+  if (outcome != TOUCH_EVDEV_OPENED) {
+    libevdev_free(device);
+    close(descriptor);
+    return outcome;
+  }
+  TouchEvdevDescribe(path, device);
+  evdev = {descriptor, device, "", hasTouch ? 0 : 1, 0, 0, 0};
+  snprintf(evdev.path, sizeof evdev.path, "%s", path);
+  *fd = descriptor;
+  return TOUCH_EVDEV_OPENED;
+}
+
+int TouchEvdevOwns(int fd) { return evdev.fd != -1 && fd == evdev.fd; }
+
+static void TouchEvdevLose() {
+  evdev.gone = 1;
+  printf("Touch: %s has gone; the pen stays up\n", evdev.path);
+  fflush(stdout);
+}
+
+// libevdev keeps the device's state as the events arrive; after a dropped-events report it
+// brings that state up to date from the kernel in its sync mode.
+static void TouchEvdevDrain() {
+  unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
+  for (int count = 0; count < TOUCH_EVDEV_DRAIN_LIMIT; ++count) {
+    input_event event;
+    int result = libevdev_next_event(evdev.device, flags, &event);
+    if (result == LIBEVDEV_READ_STATUS_SUCCESS) {
+      evdev.eventSeen = 1;
+    } else if (result == LIBEVDEV_READ_STATUS_SYNC) {
+      evdev.eventSeen = 1;
+      flags = LIBEVDEV_READ_FLAG_SYNC;
+    } else if (result == -EAGAIN && flags == LIBEVDEV_READ_FLAG_SYNC) {
+      flags = LIBEVDEV_READ_FLAG_NORMAL;
+    } else {
+      if (result == -ENODEV) TouchEvdevLose();
+      return;
+    }
+  }
+}
+
+// The axis range onto screen pixels 0 .. cells - 1, ends onto ends, rounded to the nearest;
+// values beyond the reported range hold at the edge.
+static int TouchEvdevPixel(unsigned axis, int cells) {
+  const input_absinfo* info = libevdev_get_abs_info(evdev.device, axis);
+  int64_t value = libevdev_get_event_value(evdev.device, EV_ABS, axis);
+  int64_t span = static_cast<int64_t>(info->maximum) - info->minimum;
+  int64_t offset = value - info->minimum;
+  if (offset < 0) offset = 0;
+  if (offset > span) offset = span;
+  return static_cast<int>((offset * (cells - 1) * 2 + span) / (span * 2));
+}
+
+static int TouchEvdevPen() {
+  if (evdev.gone) return 0;
+  if (evdev.penFromPressure) return libevdev_get_event_value(evdev.device, EV_ABS, ABS_PRESSURE) > 0;
+  return libevdev_get_event_value(evdev.device, EV_KEY, BTN_TOUCH) != 0;
+}
+
+// Like the desktop panel: the pointer calibrates on the first pen-up sample, so that one is
+// the rest sample whose offsets are zero, and so is every sample before the first event.
+static TouchSample TouchEvdevSample() {
+  int pen = TouchEvdevPen();
+  if (!evdev.eventSeen || (!pen && !evdev.restGiven)) {
+    evdev.restGiven = 1;
+    return TouchRestSample();
+  }
+  int x = TouchEvdevPixel(ABS_X, TOUCH_SCREEN_WIDTH);
+  int y = TouchEvdevPixel(ABS_Y, TOUCH_SCREEN_HEIGHT);
+  return TouchSampleForPoint(pen, x, y);
+}
+
+long TouchEvdevRead(void* buffer, size_t size) {
+  if (evdev.fd == -1) return -1;
+  if (!evdev.gone) TouchEvdevDrain();
+  unsigned char bytes[TOUCH_SAMPLE_BYTES];
+  TouchSampleToBytes(TouchEvdevSample(), bytes);
+  size_t copied = size < sizeof bytes ? size : sizeof bytes;
+  memcpy(buffer, bytes, copied);
+  return static_cast<long>(copied);
+}
+
+void TouchEvdevClose() {
+  if (evdev.fd == -1) return;
+  libevdev_free(evdev.device);
+  close(evdev.fd);
+  evdev = {-1, nullptr, "", 0, 0, 0, 0};
+}

@@ -1,0 +1,359 @@
+// The handheld's touch sources over a stand-in of the kernel's input-event devices: which
+// device is chosen and what is said about it, and how the panel's events become the
+// pointer through the real libevdev and the real input module.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/input.h"
+#include "platform/touch_device.h"
+#include "tests/platform/evemu_text.h"
+#include "tests/platform/fake_evdev.h"
+#include "tests/support/test_support.h"
+#include "touch/touch.h"
+
+namespace {
+
+const char* const RAW_PATH = "/dev/touchscreen/wm97xx";
+const long long FRAME_US = 33000;
+
+struct Pointer {
+  int x;
+  int y;
+  int button;
+};
+
+bool operator==(const Pointer& a, const Pointer& b) {
+  return a.x == b.x && a.y == b.y && a.button == b.button;
+}
+
+std::ostream& operator<<(std::ostream& out, const Pointer& p) {
+  return out << "(" << p.x << ", " << p.y << ", pen " << p.button << ")";
+}
+
+const Pointer REST = {0, TOUCH_SCREEN_HEIGHT - 1, 0};
+
+}  // namespace
+
+class TouchEvdevTest : public SdlTest {
+ protected:
+  void SetUp() override {
+    SdlTest::SetUp();
+    unsetenv("TAPWISE_TOUCH");
+    TouchDeviceSetPath(nullptr);
+    FakeEvdevSetTime(0);
+  }
+
+  void TearDown() override {
+    InputQuit();
+    FakeEvdevConfigure("");
+    TouchDeviceSetPath(nullptr);
+    unsetenv("TAPWISE_TOUCH");
+    SdlTest::TearDown();
+  }
+
+  // Each device: its path and the file behind it (evemu text, or raw samples).
+  void Devices(const std::vector<std::pair<std::string, std::string>>& devices) {
+    std::string config;
+    int number = 0;
+    for (const auto& [path, contents] : devices) {
+      bool events = contents.rfind("# EVEMU", 0) == 0;
+      std::string file = "device" + std::to_string(number++) + (events ? ".evemu" : ".raw");
+      WriteFile(file, contents);
+      config += (config.empty() ? "" : ";") + path + "=" + dir + "/" + file;
+    }
+    FakeEvdevConfigure(config.c_str());
+  }
+
+  // InputInit, and what it printed.
+  std::string Start() {
+    testing::internal::CaptureStdout();
+    InputInit();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  Pointer StepAt(long long time) {
+    FakeEvdevSetTime(time);
+    InputUpdate();
+    return {PointerX(), PointerY(), PointerButton()};
+  }
+};
+
+std::string RawSample(const TouchSample& sample) {
+  unsigned char bytes[TOUCH_SAMPLE_BYTES];
+  TouchSampleToBytes(sample, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// ---- the choice of device ----
+
+struct ChoiceCase {
+  const char* what;
+  bool raw;                 // the raw character device is there
+  const char* option;       // TouchDeviceSetPath, or null
+  const char* environment;  // TAPWISE_TOUCH, or null
+  std::string output;
+  Pointer first;  // after the first update with the pen down; (0, 0) up when nothing opened
+  std::vector<std::pair<const char*, int>> opens;  // of each path; the others stay unopened
+};
+
+TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel) {
+  const std::string CHOSEN_4 =
+      "Touch: /dev/input/event4 \"Panel A\" X 0..4095, Y 0..4095, pen from BTN_TOUCH\n";
+  const std::string CHOSEN_10 =
+      "Touch: /dev/input/event10 \"Panel B\" X -1000..1000, Y 300..3800, pen from BTN_TOUCH\n";
+  const std::string REFUSED_3 = "Touch: /dev/input/event3 \"Panel Without Y\" has no ABS_Y; not used\n";
+  const char* const E1 = "/dev/input/event1";
+  const char* const E2 = "/dev/input/event2";
+  const char* const E3 = "/dev/input/event3";
+  const char* const E4 = "/dev/input/event4";
+  const char* const E10 = "/dev/input/event10";
+  const ChoiceCase cases[] = {
+      // the pressure-only panel and the keys are passed over without a word
+      {"found", false, nullptr, nullptr, (REFUSED_3 + CHOSEN_4), {319, 0, 1},
+       {{E1, 1}, {E2, 1}, {E3, 1}, {E4, 1}}},
+      {"raw device first", true, nullptr, nullptr, "", {100, 50, 1}, {{RAW_PATH, 1}}},
+      {"option over the raw device", true, E10, nullptr, CHOSEN_10, {0, 239, 1}, {{E10, 1}}},
+      {"environment over the raw device", true, nullptr, E10, CHOSEN_10, {0, 239, 1},
+       {{E10, 1}}},
+      {"option over the environment", false, E4, E10, CHOSEN_4, {319, 0, 1}, {{E4, 1}}},
+      // looked at as an event device first, then opened as the raw one
+      {"option naming the raw device", true, RAW_PATH, nullptr, "", {100, 50, 1}, {{RAW_PATH, 2}}},
+      {"option without ABS_Y", true, E3, nullptr, REFUSED_3, {0, 0, 0}, {{E3, 1}}},
+      {"option naming nothing", true, "/dev/input/event7", nullptr,
+       "Touch: cannot open /dev/input/event7: No such file or directory\n", {0, 0, 0}, {}},
+  };
+  // listed out of order, event10 before event2 as a plain sort of the names would put it
+  const std::vector<std::pair<std::string, std::string>> panels = {
+      {E10, EvemuTouchPanel("Panel B", -1000, 1000, 300, 3800) + EvemuFrame(1000, 1, -1000, 3800)},
+      {E3, EvemuPanelWithoutY("Panel Without Y") + EvemuFrame(1000, 1, 10, 0)},
+      {E2, EvemuKeyboard("Keys") + EvemuKeyPress(1000)},
+      {E1, EvemuPressurePanel("Pressure Panel", 3190, 2390) + EvemuPressureFrame(1000, 9, 10, 20)},
+      {E4, EvemuTouchPanel("Panel A", 0, 4095, 0, 4095) + EvemuFrame(1000, 1, 4095, 0)},
+  };
+  for (const ChoiceCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    auto devices = panels;
+    if (item.raw) devices.push_back({RAW_PATH, RawSample(TouchRestSample()) + RawSample(TouchSampleForPoint(1, 100, 50))});
+    Devices(devices);
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    if (item.environment != nullptr) setenv("TAPWISE_TOUCH", item.environment, 1);
+    EXPECT_EQ(item.output, Start());
+    EXPECT_EQ(item.first.button, PointerEnabled());
+    EXPECT_EQ(REST.button, StepAt(0).button);
+    EXPECT_EQ(item.first, StepAt(FRAME_US));
+    for (const auto& device : devices) {
+      int opens = 0;
+      for (const auto& [path, count] : item.opens) {
+        if (device.first == path) opens = count;
+      }
+      EXPECT_EQ(opens, FakeEvdevOpens(device.first.c_str())) << device.first;
+    }
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+    unsetenv("TAPWISE_TOUCH");
+  }
+}
+
+// ---- reading the panel ----
+
+const char* const PANEL = "/dev/input/event0";
+
+// X 0..3190 and Y 0..2390 are ten device units a pixel: value / 10 is the pixel.
+std::string FinePanel() { return EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390); }
+
+// The kernel sends a frame about every 10 ms, three in each 33 ms frame of the program.
+TEST_F(TouchEvdevTest, AStrokeGivesTheLatestPositionEachUpdate) {
+  std::string events;
+  for (int frame = 0; frame < 12; ++frame) {
+    long long time = 10000 + frame * 11000;  // three in (0, 33 ms], three in (33, 66 ms], ...
+    int touch = frame == 0 ? 1 : (frame == 11 ? 0 : -1);
+    events += EvemuFrame(time, touch, 100 * frame + 50, 2000 - 150 * frame);
+  }
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));  // nothing has happened yet
+  const Pointer EXPECTED[] = {{25, 170, 1}, {55, 125, 1}, {85, 80, 1}, {115, 35, 0}, {115, 35, 0}};
+  for (int step = 0; step < static_cast<int>(std::size(EXPECTED)); ++step) {
+    EXPECT_EQ(EXPECTED[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
+  }
+}
+
+// The pen was put down before the program started: the device state says so, but until an
+// event arrives the pointer gets the rest sample, which its calibration takes.
+TEST_F(TouchEvdevTest, BeforeTheFirstEventTheRestSample) {
+  Devices({{PANEL, FinePanel() + EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(50000, -1, 1200, 900)}});
+  FakeEvdevSetTime(20000);
+  Start();
+  EXPECT_EQ(REST, StepAt(20000));
+  EXPECT_EQ(REST, StepAt(40000));
+  EXPECT_EQ((Pointer{120, 90, 1}), StepAt(60000));
+}
+
+// A frame that moves one axis leaves the other where it was; a lifted pen stays where it
+// left the panel.
+TEST_F(TouchEvdevTest, PenFromTheTouchButtonOrFromPressureWhereThereIsNone) {
+  struct PenCase {
+    const char* what;
+    std::string device;
+    std::string events;
+    std::string said;
+    Pointer expected[4];  // after updates at 33, 66, 99 and 132 ms
+  };
+  const PenCase cases[] = {
+      {"touch button (its ABS_PRESSURE stays 0)", FinePanel(),
+       EvemuFrame(10000, 1, 300, 400) + EvemuFrame(40000, 0, 310, 400) +
+           EvemuFrame(70000, 1, 500, 600) + EvemuFrame(100000, -1, 700, 600),
+       "Touch: /dev/input/event0 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
+       {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {70, 60, 1}}},
+      {"pressure", EvemuPressurePanel("Pressure Panel", 3190, 2390),
+       EvemuPressureFrame(10000, 200, 300, 400) + EvemuPressureFrame(40000, 0, 310, 400) +
+           EvemuPressureFrame(70000, 1, 500, 600) + EvemuPressureFrame(100000, 0, 500, 600),
+       "Touch: /dev/input/event0 \"Pressure Panel\" X 0..3190, Y 0..2390, pen from ABS_PRESSURE "
+       "0..1023\n",
+       {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {50, 60, 0}}},
+  };
+  for (const PenCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices({{PANEL, item.device + item.events}});
+    TouchDeviceSetPath(PANEL);  // a scan takes panels with a touch button only
+    EXPECT_EQ(item.said, Start());
+    ASSERT_EQ(1, PointerEnabled());
+    EXPECT_EQ(REST, StepAt(0));
+    for (int step = 0; step < 4; ++step) {
+      EXPECT_EQ(item.expected[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
+    }
+    InputQuit();
+  }
+}
+
+// The reported range covers the screen edge to edge, on both axes, whatever the range;
+// values beyond it hold at the edge.
+TEST_F(TouchEvdevTest, TheRangeEndsMeetTheScreenEdges) {
+  struct Range {
+    int xMin, xMax, yMin, yMax;
+  };
+  for (const Range& range : {Range{0, 4095, 0, 4095}, Range{-1000, 1000, 300, 3800}}) {
+    SCOPED_TRACE(testing::Message() << "X " << range.xMin << ".." << range.xMax << ", Y "
+                                    << range.yMin << ".." << range.yMax);
+    const struct {
+      int x, y;
+      Pointer expected;
+    } corners[] = {
+        {range.xMin, range.yMin, {0, 0, 1}},
+        {range.xMax, range.yMax, {319, 239, 1}},
+        {range.xMin, range.yMax, {0, 239, 1}},
+        {range.xMax, range.yMin, {319, 0, 1}},
+        {range.xMin - 50, range.yMax + 7, {0, 239, 1}},
+        {range.xMax + 100, range.yMin - 1, {319, 0, 1}},
+    };
+    std::string events;
+    long long time = 10000;
+    for (const auto& corner : corners) {
+      events += EvemuFrame(time, time == 10000 ? 1 : -1, corner.x, corner.y);
+      time += FRAME_US;
+    }
+    Devices({{PANEL, EvemuTouchPanel("Panel", range.xMin, range.xMax, range.yMin, range.yMax) + events}});
+    Start();
+    EXPECT_EQ(REST, StepAt(0));
+    long long now = 0;
+    for (const auto& corner : corners) {
+      now += FRAME_US;
+      EXPECT_EQ(corner.expected, StepAt(now)) << "device " << corner.x << ", " << corner.y;
+    }
+    InputQuit();
+  }
+}
+
+// When the reader's buffer overflows, the kernel drops the unread events and says so;
+// libevdev then asks the device for its state, which knows the lost frame and the one after.
+TEST_F(TouchEvdevTest, DroppedEventsAreRecoveredFromTheDeviceState) {
+  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1100, 1000) +
+                       "# fake: lost\n" + EvemuFrame(50000, 0, 1500, 500) +
+                       EvemuFrame(60000, -1, 1600, 500) + EvemuFrame(70000, 1, 2000, 2000);
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));
+  EXPECT_EQ((Pointer{100, 100, 1}), StepAt(FRAME_US));
+  EXPECT_EQ((Pointer{160, 50, 0}), StepAt(2 * FRAME_US));
+  EXPECT_EQ((Pointer{200, 200, 1}), StepAt(3 * FRAME_US));
+}
+
+TEST_F(TouchEvdevTest, AVanishedDeviceLeavesThePenUpWhereItWasWithOneMessage) {
+  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1200, 1100) +
+                       "# fake: vanish 0.080000\n" + EvemuFrame(75000, -1, 3000, 2000);
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  EXPECT_EQ(REST, StepAt(0));
+  EXPECT_EQ((Pointer{100, 100, 1}), StepAt(FRAME_US));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ((Pointer{120, 110, 1}), StepAt(2 * FRAME_US));
+  for (int step = 3; step < 6; ++step) EXPECT_EQ((Pointer{120, 110, 0}), StepAt(step * FRAME_US));
+  EXPECT_EQ("Touch: /dev/input/event0 has gone; the pen stays up\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_EQ(1, PointerEnabled());
+}
+
+// Refused at the choice with a word, and never read.
+TEST_F(TouchEvdevTest, IncompleteTouchDevicesAreRefused) {
+  struct RefusedCase {
+    const char* what;
+    const char* option;
+    std::string device;
+    std::string said;
+  };
+  const RefusedCase cases[] = {
+      {"no ABS_Y, found", nullptr, EvemuPanelWithoutY("Half Panel"),
+       "Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n"},
+      {"no ABS_Y, chosen", PANEL, EvemuPanelWithoutY("Half Panel"),
+       "Touch: /dev/input/event0 \"Half Panel\" has no ABS_Y; not used\n"},
+      {"an empty X range", nullptr, EvemuTouchPanel("Flat Panel", 7, 7, 0, 100),
+       "Touch: /dev/input/event0 \"Flat Panel\" has an empty ABS_X range 7..7; not used\n"},
+      {"no pen state, chosen", PANEL, EvemuAxesOnly("Stick"),
+       "Touch: /dev/input/event0 \"Stick\" has neither BTN_TOUCH nor ABS_PRESSURE; not used\n"},
+  };
+  for (const RefusedCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices({{PANEL, item.device + EvemuFrame(10000, 1, 1000, 0)}});
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    EXPECT_EQ(item.said, Start());
+    EXPECT_EQ(0, PointerEnabled());
+    EXPECT_EQ(1, FakeEvdevOpens(PANEL));
+    EXPECT_EQ((Pointer{0, 0, 0}), StepAt(FRAME_US));
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
+}
+
+TEST_F(TouchEvdevTest, APermissionErrorNamesTheDeviceAndTheRight) {
+  const std::string denied = FinePanel() + "# fake: denied\n";
+  const std::string allowed = FinePanel();
+  struct PermissionCase {
+    const char* what;
+    const char* option;
+    std::vector<std::pair<std::string, std::string>> devices;
+    std::string said;
+  };
+  const PermissionCase cases[] = {
+      {"chosen", PANEL, {{PANEL, denied}}, "Touch: no read permission for /dev/input/event0\n"},
+      {"found", nullptr, {{PANEL, denied}},
+       "Touch: no read permission for /dev/input/event0; no touch panel found\n"},
+      {"three found", nullptr,
+       {{"/dev/input/event5", denied}, {PANEL, denied}, {"/dev/input/event1", denied}},
+       "Touch: no read permission for /dev/input/event0 and 2 more input devices; no touch "
+       "panel found\n"},
+      {"another one readable", nullptr, {{PANEL, denied}, {"/dev/input/event1", allowed}},
+       "Touch: /dev/input/event1 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n"},
+  };
+  for (const PermissionCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices(item.devices);
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    EXPECT_EQ(item.said, Start());
+    EXPECT_EQ(item.devices.size() == 2 ? 1 : 0, PointerEnabled());
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
+}
