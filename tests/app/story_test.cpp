@@ -154,12 +154,6 @@ struct Story {
   }
 };
 
-uint32_t Bits(float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
 TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   Story story;
   std::vector<int> squareX, discX;
