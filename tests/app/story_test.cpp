@@ -28,23 +28,9 @@ namespace {
 const char* const SESSION_FILE = TAPWISE_SOURCE_DIR "/tests/data/story.session";
 const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eighth line
 
-struct Frame {
-  std::vector<uint16_t> pixels;
+struct Frame : CapturedFrame {
   std::vector<std::string> lines;
-  uint32_t digest = 0;
-  uint16_t At(int x, int y) const { return pixels[y * 320 + x]; }
 };
-
-void CaptureFrame(Screen* screen, void* context) {
-  Frame* frame = static_cast<Frame*>(context);
-  SDL_Surface* display = screen->display;
-  frame->pixels.resize(320 * 240);
-  for (int y = 0; y < 240; ++y) {
-    memcpy(&frame->pixels[y * 320], static_cast<Uint8*>(display->pixels) + y * display->pitch,
-           320 * 2);
-  }
-  frame->digest = SessionFrameDigest(display);
-}
 
 // What a picture region looks like on the black display with the grey see-through.
 std::vector<uint16_t> ExpectedView(const char* file, int srcY) {
@@ -113,7 +99,7 @@ class StoryTest : public ProgramTest {
       PushSessionEvents(steps[i]);
       AppFrameLogic(&loop);
       for (int line = 0; line < TextLineCount(); ++line) frames[i].lines.push_back(TextLine(line));
-      ScreenSetPresentHook(CaptureFrame, &frames[i]);
+      ScreenSetPresentHook(CaptureFrame, static_cast<CapturedFrame*>(&frames[i]));
       int quit = AppFrameDraw(&loop);
       if (states != nullptr) Keep(*loop.sequencer, &(*states)[i]);
       EXPECT_EQ(i + 1 == steps.size(), quit != 0) << "quit at step " << i;

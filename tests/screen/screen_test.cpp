@@ -305,25 +305,17 @@ TEST_F(ScreenTest, HigherIndexIsDrawnOverLower) {
   EXPECT_EQ(Map(0, 255, 0), PixelAt(screen->display, 35, 35));
 }
 
-static void CopyFrame(Screen* screen, void* context) {
-  auto* frame = static_cast<std::vector<uint16_t>*>(context);
-  frame->clear();
-  for (int y = 0; y < screen->display->h; ++y) {
-    for (int x = 0; x < screen->display->w; ++x) frame->push_back(PixelAt(screen->display, x, y));
-  }
-}
-
 TEST_F(ScreenTest, PresentShowsSpritesUnderTextThenClearsTheDisplay) {
   ASSERT_EQ(1, TextEnabled());
   SDL_Surface* red = Load(0, "red.bmp");
   ASSERT_NE(nullptr, red);
   Show(0, red, 0, 0, 64, 64);
   TextPrint("ab");
-  std::vector<uint16_t> frame;
-  ScreenSetPresentHook(CopyFrame, &frame);
+  CapturedFrame frame;
+  ScreenSetPresentHook(CaptureFrame, &frame);
   ScreenPresent(screen);
-  ASSERT_EQ(320u * 240u, frame.size());
-  auto at = [&frame](int x, int y) { return static_cast<Uint32>(frame[y * 320 + x]); };
+  ASSERT_EQ(320u * 240u, frame.pixels.size());
+  auto at = [&frame](int x, int y) { return static_cast<Uint32>(frame.At(x, y)); };
   EXPECT_EQ(Map(255, 255, 255), at(0, 0));
   EXPECT_EQ(Map(255, 255, 255), at(15, 7));
   EXPECT_EQ(Map(255, 0, 0), at(16, 0));
