@@ -19,6 +19,7 @@
 #include "screen/screen.h"
 #include "tests/support/program_test.h"
 #include "tests/support/story.h"
+#include "tests/support/captured_frame.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"

@@ -9,6 +9,7 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "tests/demo/demo_drive.h"
+#include "tests/support/captured_frame.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 

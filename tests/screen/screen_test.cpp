@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/support/captured_frame.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"

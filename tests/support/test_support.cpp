@@ -83,17 +83,6 @@ uint16_t Rgb565(int r, int g, int b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-void CaptureFrame(Screen* screen, void* context) {
-  CapturedFrame* frame = static_cast<CapturedFrame*>(context);
-  SDL_Surface* display = screen->display;
-  frame->width = display->w;
-  frame->pixels.clear();
-  for (int y = 0; y < display->h; ++y) {
-    for (int x = 0; x < display->w; ++x) frame->pixels.push_back(PixelAt(display, x, y));
-  }
-  frame->digest = SessionFrameDigest(display);
-}
-
 void PushKey(bool down, SDLKey key) {
   SDL_Event event = {};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;

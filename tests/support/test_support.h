@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen.h"
 #include "session/session.h"
 
 // Starts SDL (never shut down, as in the program) and gives each test its own empty
@@ -34,16 +33,6 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 uint32_t Bits(float value);  // the float's bit pattern, for comparisons to the last bit
-
-// A frame as ScreenPresent hands it over, kept by the present hook CaptureFrame:
-// ScreenSetPresentHook(CaptureFrame, &frame).
-struct CapturedFrame {
-  int width = 0;
-  std::vector<uint16_t> pixels;  // row by row
-  uint32_t digest = 0;           // SessionFrameDigest of the display
-  uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-};
-void CaptureFrame(Screen* screen, void* frame);  // frame: a CapturedFrame
 
 void PushKey(bool down, SDLKey key);
 void PushJoyButton(bool down, int pad, int button);
