@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,9 @@
 #include "demo/sequencer.h"
 #include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/captured_frame.h"
 #include "tests/support/program_test.h"
 #include "tests/support/story.h"
-#include "tests/support/captured_frame.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"

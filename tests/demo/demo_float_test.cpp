@@ -127,9 +127,9 @@ TEST_F(DemoFloats, SquareTurnPullAndSpriteAngle) {
   Step(square, DOWN, 160, 150);  // a quarter turn, no pull
   EXPECT_EQ(160, square.centerX);
   EXPECT_EQ(120, square.centerY);
-  EXPECT_BITS(0x3fc90fdb, square.rotation);                // 1.5707964
-  EXPECT_BITS(0x43870000, square.objectSprite->angle);     // 270
-  // 1.5183754 gives 273 only with the pen's full turn, 6.2831852, not with the other
+  EXPECT_BITS(0x3fc90fdb, square.rotation);             // 1.5707964
+  EXPECT_BITS(0x43870000, square.objectSprite->angle);  // 270
+  // 1.5184364 gives 273 only with the pen's full turn, 6.2831852, not with the other
   for (auto [rotation, angle] : {std::pair<float, uint32_t>{0.0f, 0x43b40000},
                                  {3.1415927f, 0x43340000}, {6.283185f, 0x3f800000},
                                  {0x1.84b84p+0f, 0x43888000}}) {
@@ -146,7 +146,7 @@ TEST_F(DemoFloats, SquareTurnedTowardAPenAboveLeft) {
   Step(square, DOWN, 190, 120);
   ASSERT_EQ(1, square.grabbing);
   Step(square, DOWN, 59, 2);
-  EXPECT_BITS(0x4080248b, square.rotation);  // 4.004461, not 4.0044613
+  EXPECT_BITS(0x4080248b, square.rotation);  // 4.0044608, not 4.0044613
   EXPECT_EQ(79, square.centerX);  // and pulled after the pen
   EXPECT_EQ(25, square.centerY);
 }
