@@ -9,7 +9,7 @@
 
 #include "screen/screen.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(TAPWISE_NO_VECTOR)
 #include <emmintrin.h>
 #define ROTOZOOM_WIDE 1
 #endif

@@ -5,6 +5,7 @@ Usage: screen_text.py SCREENSHOT.ppm FONT.bmp [LINES]
 Prints one status line per output line. Each 8 x 8 cell of the column is matched against
 the font's glyphs by its bright pixels; a cell that matches no glyph reads as '?'.
 """
+import functools
 import struct
 import sys
 
@@ -63,6 +64,7 @@ def bright(rgb):
     return all(channel >= BRIGHT for channel in rgb)
 
 
+@functools.lru_cache(maxsize=None)
 def glyph_masks(font_path):
     width, pixel = read_bmp(font_path)
     masks = {}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless. In CI the tests also run over sdl12-compat instead of
 # the classic SDL 1.2, in a build with the address and undefined-behaviour sanitizers,
-# every fuzz target runs briefly, and the tests are built for the handheld and run under
-# qemu-arm.
+# every fuzz target runs briefly, the tests are built for the handheld and run under
+# qemu-arm, and the turning path's tests run on its portable copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=(run)
@@ -22,6 +22,14 @@ if [[ "${CI:-}" == "true" ]]; then
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
   tools/fuzz.sh 10
   tools/handheld.sh test
+fi
+
+# CI: the turning path's portable copy, the one the handheld runs, on this machine too (only
+# its test program, built without the vector copy).
+if [[ "${CI:-}" == "true" ]]; then
+  cmake -S . -B build-novector -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_VECTOR=OFF >/dev/null
+  cmake --build build-novector --target rotozoom_tests -j "$(nproc)" -- --no-print-directory >/dev/null
+  (cd build-novector && ctest -R '^rotozoom_tests$' --output-on-failure)
 fi
 
 # CI: a short soak of the whole program under the sanitizers, in the plain build and under

@@ -83,8 +83,8 @@ def pages(program, run_dir, docs):
         raise StoryFailed(f"Escape ended the program with status {status}")
 
 
-def started_in_test_mode(run_dir, shot_dir, display):
-    program = Program(run_dir, shot_dir, display, ["--test"])
+def started_in_test_mode(run_dir, shot_dir):
+    program = Program(run_dir, shot_dir, ["--test"])
     program.wait_for("the test mode from the start", lambda l, p: l[0] == "VOLUME : 96"
                      and close(p(300, 120), BACKGROUND))
     program.tap("q")
@@ -93,9 +93,9 @@ def started_in_test_mode(run_dir, shot_dir, display):
         raise StoryFailed(f"q ended the program with status {status}")
 
 
-def all_of_the_mode(run_dir, shot_dir, display, docs):
-    pages(Program(run_dir, shot_dir, display), run_dir, docs)
-    started_in_test_mode(run_dir, shot_dir, display)
+def all_of_the_mode(run_dir, shot_dir, docs):
+    pages(Program(run_dir, shot_dir), run_dir, docs)
+    started_in_test_mode(run_dir, shot_dir)
 
 
 def main(argv):

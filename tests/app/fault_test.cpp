@@ -18,6 +18,7 @@
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tests/support/program_test.h"
+#include "tests/support/story.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -152,36 +153,13 @@ void LookAtFrame(Screen* screen, void* context) {
   looks->push_back(look);
 }
 
-// Demo one: its start view at 3, play from 7, the square taken and turned at 8 and 9;
-// R at 11; demo two: its start view at 13, play from 17, the disc flung at 18 to 20;
-// volume up at 23; START with SELECT at 25.
-std::vector<SessionStep> Script() {
-  struct Entry {
-    int pen, x, y;
-    const char* events;
-  };
-  const Entry entries[] = {
-      {0, 0, 239, ""},   {0, 0, 239, ""},   {0, 0, 239, ""},      {0, 0, 239, ""},
-      {0, 0, 239, ""},   {1, 100, 100, ""}, {0, 100, 100, ""},    {0, 100, 100, ""},
-      {1, 190, 120, ""}, {1, 200, 150, ""}, {0, 200, 150, ""},    {0, 200, 150, "j0+11"},
-      {0, 200, 150, "j0-11"}, {0, 0, 239, ""}, {0, 0, 239, ""},  {1, 50, 50, ""},
-      {0, 50, 50, ""},   {0, 50, 50, ""},   {1, 160, 120, ""},    {1, 180, 120, ""},
-      {1, 200, 120, ""}, {0, 200, 120, ""}, {0, 200, 120, ""},    {0, 200, 120, "j0+16"},
-      {0, 200, 120, "j0-16"}, {0, 200, 120, "j0+8 j0+9"},
-  };
-  std::vector<SessionStep> steps;
-  for (const Entry& entry : entries) {
-    steps.push_back(PenStep(entry.pen, entry.x, entry.y, entry.events));
-  }
-  return steps;
-}
-
 class FaultTest : public ProgramTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   const FaultCase& fault = GetParam();
   Spoil(fault.file, fault.damage);
-  std::vector<SessionStep> steps = Script();
+  NamedSteps story = PersonsStory();
+  const std::vector<SessionStep>& steps = story.steps;
   for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
 
   AppLoop loop = {};
@@ -201,17 +179,20 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   for (size_t i = 0; i < steps.size() && quitAt < 0; ++i) {
     PushSessionEvents(steps[i]);
     AppFrameLogic(&loop);
-    if (i == 23) volume = loop.sequencer->volume;
+    if (i == story.At("volume up")) volume = loop.sequencer->volume;
     if (AppFrameDraw(&loop)) quitAt = static_cast<int>(i);
   }
   AppShutdown(&loop);
 
   EXPECT_EQ(static_cast<int>(steps.size()) - 1, quitAt);
   ASSERT_EQ(steps.size(), looks.size()) << "every frame is drawn";
-  EXPECT_EQ(fault.overlay, looks[0].textPixels > 0) << "status text in the first frame";
-  EXPECT_EQ(0, looks[0].belowPixels) << "no demo in the first frame";
-  EXPECT_EQ(fault.demoOneShows, looks[3].belowPixels > 0) << "demo one's start view";
-  EXPECT_EQ(fault.demoTwoShows, looks[13].belowPixels > 0) << "demo two's start view";
+  const FrameLook& first = looks[story.At("calibrated")];
+  EXPECT_EQ(fault.overlay, first.textPixels > 0) << "status text in the first frame";
+  EXPECT_EQ(0, first.belowPixels) << "no demo in the first frame";
+  EXPECT_EQ(fault.demoOneShows, looks[story.At("demo one start view")].belowPixels > 0)
+      << "demo one's start view";
+  EXPECT_EQ(fault.demoTwoShows, looks[story.At("demo two start view")].belowPixels > 0)
+      << "demo two's start view";
   EXPECT_EQ(112, volume) << "volume buttons act with or without sound";
 }
 

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,9 @@
 #include "demo/sequencer.h"
 #include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "tests/support/captured_frame.h"
 #include "tests/support/program_test.h"
+#include "tests/support/story.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -27,23 +28,9 @@ namespace {
 const char* const SESSION_FILE = TAPWISE_SOURCE_DIR "/tests/data/story.session";
 const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eighth line
 
-struct Frame {
-  std::vector<uint16_t> pixels;
+struct Frame : CapturedFrame {
   std::vector<std::string> lines;
-  uint32_t digest = 0;
-  uint16_t At(int x, int y) const { return pixels[y * 320 + x]; }
 };
-
-void CaptureFrame(Screen* screen, void* context) {
-  Frame* frame = static_cast<Frame*>(context);
-  SDL_Surface* display = screen->display;
-  frame->pixels.resize(320 * 240);
-  for (int y = 0; y < 240; ++y) {
-    memcpy(&frame->pixels[y * 320], static_cast<Uint8*>(display->pixels) + y * display->pitch,
-           320 * 2);
-  }
-  frame->digest = SessionFrameDigest(display);
-}
 
 // What a picture region looks like on the black display with the grey see-through.
 std::vector<uint16_t> ExpectedView(const char* file, int srcY) {
@@ -86,139 +73,113 @@ int Differences(const Frame& frame, const std::vector<uint16_t>& view, SDL_Rect 
   return count;
 }
 
+// What the scenes hold after a step's logic, while the program still runs.
+struct SceneState {
+  int squareX = -1;  // demo one's square, while demo one exists
+  float rotation = -1.0f;
+  float spriteAngle = -1.0f;
+  int discInPlay = 0;  // demo two in play
+  float direction = -1.0f;
+  float posX = -1.0f;
+  float speed = -1.0f;
+};
+
 class StoryTest : public ProgramTest {
  protected:
-  // Runs the steps through the program; gives a frame per step. Inspect, when given, is
-  // called after every frame with the step's index, while the program still runs.
-  template <typename Inspect>
-  std::vector<Frame> Play(const std::vector<SessionStep>& steps, Inspect inspect) {
+  // Runs the steps through the program; gives a frame per step and the scenes' state
+  // after each.
+  std::vector<Frame> Play(const std::vector<SessionStep>& steps,
+                          std::vector<SceneState>* states = nullptr) {
     for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
     AppLoop loop = {};
     EXPECT_EQ(0, AppStart(&loop));
     std::vector<Frame> frames(steps.size());
+    if (states != nullptr) states->assign(steps.size(), SceneState());
     for (size_t i = 0; i < steps.size(); ++i) {
       PushSessionEvents(steps[i]);
       AppFrameLogic(&loop);
       for (int line = 0; line < TextLineCount(); ++line) frames[i].lines.push_back(TextLine(line));
-      ScreenSetPresentHook(CaptureFrame, &frames[i]);
+      ScreenSetPresentHook(CaptureFrame, static_cast<CapturedFrame*>(&frames[i]));
       int quit = AppFrameDraw(&loop);
-      inspect(i, loop);
+      if (states != nullptr) Keep(*loop.sequencer, &(*states)[i]);
       EXPECT_EQ(i + 1 == steps.size(), quit != 0) << "quit at step " << i;
       if (quit) break;
     }
     AppShutdown(&loop);
     return frames;
   }
-};
 
-// The story a person would play: calibrate, start demo one, take, pull and turn the square,
-// switch to demo two, fling the disc into the right edge, change the volume, quit.
-struct Story {
-  std::vector<SessionStep> steps;
-  void Step(int pen, int x, int y, const std::string& events = "") {
-    steps.push_back(PenStep(pen, x, y, events));
-  }
-  Story() {
-    Step(0, 0, 239);  // 0: the first pen-up sample sets zero offsets
-    Step(0, 0, 239);  // 1: demo one is created
-    Step(0, 0, 239);  // 2: its start view
-    Step(0, 0, 239);
-    Step(0, 0, 239);  // 4: waits for the pen
-    Step(1, 100, 100);  // 5: the pen touches
-    Step(0, 100, 100);
-    Step(0, 100, 100);  // 7: play, the square in the middle
-    Step(0, 100, 100);
-    Step(1, 190, 120);  // 9: taken 30 px right of the centre
-    Step(1, 205, 120);  // 10: pulled 15 px
-    Step(1, 220, 120);  // 11: and 15 more
-    Step(1, 190, 150);  // 12: a quarter turn, no pull
-    Step(0, 190, 150);  // 13: let go
-    Step(0, 190, 150, "j0+11");  // 14: R deletes demo one
-    Step(0, 190, 150, "j0-11");  // 15: demo two is created
-    Step(0, 190, 150);  // 16: its start view
-    Step(0, 190, 150);
-    Step(1, 50, 50);  // 18: the pen touches
-    Step(0, 50, 50);
-    Step(0, 50, 50);  // 20: play, the disc in the middle
-    Step(1, 160, 120);  // 21: picked up
-    Step(1, 180, 120);  // 22: dragged 20 px right
-    Step(1, 200, 120);  // 23: and 20 more
-    for (int i = 0; i < 12; ++i) Step(0, 200, 120);  // 24..35: flung, glides, bounces
-    Step(0, 200, 120, "j0+16");  // 36: volume 112
-    Step(0, 200, 120, "j0-16");
-    Step(0, 200, 120, "j0+16");  // 38: volume 128
-    Step(0, 200, 120, "j0-16");
-    Step(0, 200, 120, "j0+17");  // 40: volume 112
-    Step(0, 200, 120, "j0-17 j0+8");
-    Step(0, 200, 120, "j0+9");  // 42: START with SELECT
+  static void Keep(const DemoSequencer& sequencer, SceneState* state) {
+    if (const CPenDemo1* one = sequencer.demoOne) {
+      state->squareX = one->centerX;
+      state->rotation = one->rotation;
+      state->spriteAngle = one->objectSprite->angle;
+    }
+    const CPenDemo2* two = sequencer.demoTwo;
+    if (two != nullptr && two->state == 5) {
+      state->discInPlay = 1;
+      state->direction = two->direction;
+      state->posX = two->posX;
+      state->speed = two->speed;
+    }
   }
 };
-
-uint32_t Bits(float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
-  Story story;
-  std::vector<int> squareX, discX;
-  std::vector<float> discPos, discSpeed;
-  float rotation = -1.0f, angle = -1.0f, direction = -1.0f;
-  std::vector<Frame> frames = Play(story.steps, [&](size_t i, const AppLoop& loop) {
-    const DemoSequencer* sequencer = loop.sequencer;
-    if (sequencer->demoOne != nullptr) {
-      squareX.push_back(sequencer->demoOne->centerX);
-      if (i == 12) {
-        rotation = sequencer->demoOne->rotation;
-        angle = sequencer->demoOne->objectSprite->angle;
-      }
-    }
-    if (sequencer->demoTwo != nullptr && sequencer->demoTwo->state == 5) {
-      discX.push_back(sequencer->demoTwo->centerX);
-      if (i == 23) direction = sequencer->demoTwo->direction;
-      if (i >= 24) {
-        discPos.push_back(sequencer->demoTwo->posX);
-        discSpeed.push_back(sequencer->demoTwo->speed);
-      }
-    }
-  });
+  NamedSteps story = PersonsStory();
+  std::vector<SceneState> states;
+  std::vector<Frame> frames = Play(story.steps, &states);
   ASSERT_EQ(story.steps.size(), frames.size());
+  auto frame = [&](const char* name) -> const Frame& { return frames[story.At(name)]; };
+  auto state = [&](const char* name) -> const SceneState& { return states[story.At(name)]; };
 
   // the first two frames show no demo, only the status column
-  for (int i : {0, 1}) EXPECT_EQ(0, Differences(frames[i], std::vector<uint16_t>(320 * 240, 0)));
+  for (const char* name : {"calibrated", "demo one created"}) {
+    EXPECT_EQ(0, Differences(frame(name), std::vector<uint16_t>(320 * 240, 0))) << name;
+  }
   EXPECT_EQ(std::vector<std::string>({"VOLUME : 96", "Pointer X: 0", "Pointer Y: 239",
                                       "Pointer Button: 0", "1", "Work Time : W00/D00/33",
                                       "Frame Skip : 0", "Key Input : 0"}),
-            frames[0].lines);
+            frame("calibrated").lines);
 
   std::vector<uint16_t> startOne = ExpectedView("demo1.png", 0);
-  for (int i : {2, 4, 6}) EXPECT_EQ(0, Differences(frames[i], startOne)) << "frame " << i;
-  EXPECT_EQ("Pointer Button: 1", frames[5].lines[3]);
+  for (const char* name : {"demo one start view", "demo one waits", "demo one touch lifted"}) {
+    EXPECT_EQ(0, Differences(frame(name), startOne)) << name;
+  }
+  EXPECT_EQ("Pointer Button: 1", frame("demo one touched").lines[3]);
 
   // play: the background, and the square's centre in the middle of the screen
   std::vector<uint16_t> playOne = ExpectedView("demo1.png", 240);
   SDL_Rect squareBox = {160 - 57, 120 - 57, 114, 114};
-  EXPECT_EQ(0, Differences(frames[7], playOne, squareBox));
+  EXPECT_EQ(0, Differences(frame("demo one play"), playOne, squareBox));
   uint16_t squareCentre = PicturePixel("demo1.png", 360, 40);
-  EXPECT_EQ(squareCentre, frames[7].At(160, 120));
+  EXPECT_EQ(squareCentre, frame("demo one play").At(160, 120));
 
   // taken at +30 and pulled twice by 15: the square follows to x 190
-  EXPECT_EQ(175, squareX[10 - 1]);
-  EXPECT_EQ(190, squareX[11 - 1]);
-  EXPECT_EQ(squareCentre, frames[11].At(190, 120));
-  EXPECT_EQ(Bits(1.5707964f), Bits(rotation));
-  EXPECT_EQ(270.0f, angle);
-  EXPECT_NE(frames[11].pixels, frames[12].pixels);  // the turn shows
+  EXPECT_EQ(175, state("square pulled").squareX);
+  EXPECT_EQ(190, state("square pulled again").squareX);
+  EXPECT_EQ(squareCentre, frame("square pulled again").At(190, 120));
+  EXPECT_EQ(Bits(1.5707964f), Bits(state("square turned").rotation));
+  EXPECT_EQ(270.0f, state("square turned").spriteAngle);
+  EXPECT_NE(frame("square pulled again").pixels, frame("square turned").pixels);  // the turn shows
 
   // R: two frames without a demo, then demo two's start view and its play view
-  for (int i : {14, 15}) EXPECT_EQ(0, Differences(frames[i], std::vector<uint16_t>(320 * 240, 0)));
-  EXPECT_EQ(0, Differences(frames[16], ExpectedView("demo2.png", 0)));
-  EXPECT_EQ(PicturePixel("demo2.png", 344, 24), frames[20].At(160, 120));
+  for (const char* name : {"R down", "R up"}) {
+    EXPECT_EQ(0, Differences(frame(name), std::vector<uint16_t>(320 * 240, 0))) << name;
+  }
+  EXPECT_EQ(0, Differences(frame("demo two start view"), ExpectedView("demo2.png", 0)));
+  EXPECT_EQ(PicturePixel("demo2.png", 344, 24), frame("demo two play").At(160, 120));
 
   // flung right at 20 px a step (the motion is taken backwards, hence -20): glides, is put
   // on the edge line, comes back
-  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, -20.0) + 3.1415926535)), Bits(direction));
+  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, -20.0) + 3.1415926535)),
+            Bits(state("disc flung").direction));
+  std::vector<float> discPos, discSpeed;
+  for (size_t i = story.At("disc glides"); i < states.size(); ++i) {
+    if (!states[i].discInPlay) continue;
+    discPos.push_back(states[i].posX);
+    discSpeed.push_back(states[i].speed);
+  }
   ASSERT_GE(discPos.size(), 12u);
   size_t edge = 0;
   while (edge < discPos.size() && discPos[edge] != 296.0f) ++edge;
@@ -230,18 +191,33 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   }
 
   // volume buttons
-  EXPECT_EQ("VOLUME : 112", frames[36].lines[0]);
-  EXPECT_EQ("VOLUME : 128", frames[38].lines[0]);
-  EXPECT_EQ("VOLUME : 112", frames[40].lines[0]);
-  EXPECT_EQ("Key Input : c00", frames[42].lines.back());
+  EXPECT_EQ("VOLUME : 112", frame("volume up").lines[0]);
+  EXPECT_EQ("VOLUME : 128", frame("volume up again").lines[0]);
+  EXPECT_EQ("VOLUME : 112", frame("volume down").lines[0]);
+  EXPECT_EQ("Key Input : c00", frame("START with SELECT").lines.back());
+}
+
+// The recorded story is the person's story: the same samples and events, step for step.
+TEST_F(StoryTest, RecordedSessionHoldsThePersonsStory) {
+  std::vector<SessionStep> recorded = LoadSession(SESSION_FILE);
+  std::vector<SessionStep> story = PersonsStory().steps;
+  ASSERT_EQ(story.size(), recorded.size());
+  for (size_t i = 0; i < story.size(); ++i) {
+    recorded[i].hasDigest = 0;
+    char want[SESSION_LINE_MAX + 1];
+    char got[SESSION_LINE_MAX + 1];
+    ASSERT_LT(0, SessionFormatStep(story[i], want, sizeof want));
+    ASSERT_LT(0, SessionFormatStep(recorded[i], got, sizeof got));
+    EXPECT_STREQ(want, got) << "step " << i;
+  }
 }
 
 TEST_F(StoryTest, RecordedSessionReplaysToTheSameFrames) {
   std::vector<SessionStep> steps = LoadSession(SESSION_FILE);
   const char* record = getenv("TAPWISE_RECORD_SESSION");
-  if (record != nullptr) steps = Story().steps;
+  if (record != nullptr) steps = PersonsStory().steps;
   ASSERT_FALSE(steps.empty()) << SESSION_FILE;
-  std::vector<Frame> frames = Play(steps, [](size_t, const AppLoop&) {});
+  std::vector<Frame> frames = Play(steps);
   ASSERT_EQ(steps.size(), frames.size());
   if (record != nullptr) {
     for (size_t i = 0; i < steps.size(); ++i) {

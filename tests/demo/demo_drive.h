@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "input/input.h"
 #include "tests/support/touch_script.h"
@@ -70,12 +69,6 @@ void RunSession(Scene& scene, Model& model, PenWalk walk, int steps, Check check
     check(walk);
     if (testing::Test::HasFatalFailure()) return;
   }
-}
-
-inline uint32_t Bits(float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 // Float fields compared bit for bit, with the values shown on failure.

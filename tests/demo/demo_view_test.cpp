@@ -9,28 +9,16 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "tests/demo/demo_drive.h"
+#include "tests/support/captured_frame.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
 namespace {
 
-struct Frame {
-  std::vector<uint16_t> pixels;
-  uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y * 320 + x)]; }
-};
-
-void CaptureFrame(Screen* screen, void* context) {
-  Frame* frame = static_cast<Frame*>(context);
-  frame->pixels.clear();
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) frame->pixels.push_back(PixelAt(screen->display, x, y));
-  }
-}
-
 uint32_t WhiteEverywhere(int, int) { return 0xFFFFFF; }
 
 // Pixels of the frame that differ from expected(x, y); a negative expectation skips the pixel.
-int PixelsOff(const Frame& frame, const std::function<int(int, int)>& expected) {
+int PixelsOff(const CapturedFrame& frame, const std::function<int(int, int)>& expected) {
   int off = 0;
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -67,7 +55,7 @@ class DemoViewTest : public DemoTest {
     ASSERT_NE(nullptr, picture);
   }
   int Source(int x, int y) const { return PixelAt(picture, x, y); }
-  Frame frame;
+  CapturedFrame frame;
   SDL_Surface* picture = nullptr;
 };
 
@@ -106,7 +94,7 @@ TEST_F(DemoViewTest, DemoTwoShowsItsStartViewThenTheDiscInTheMiddle) {
 
 // Without its picture a scene leaves the frame black; the status text still shows.
 template <class Scene>
-static void RunWithoutPicture(Screen* screen, const Frame& frame) {
+static void RunWithoutPicture(Screen* screen, const CapturedFrame& frame) {
   Scene scene(screen);
   StartPlay(scene, 40, 200);
   Step(scene, DOWN, 160, 120);

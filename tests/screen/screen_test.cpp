@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/support/captured_frame.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
@@ -378,25 +379,17 @@ TEST_F(ScreenTest, HigherIndexIsDrawnOverLower) {
   EXPECT_EQ(Map(0, 255, 0), PixelAt(screen->display, 35, 35));
 }
 
-static void CopyFrame(Screen* screen, void* context) {
-  auto* frame = static_cast<std::vector<uint16_t>*>(context);
-  frame->clear();
-  for (int y = 0; y < screen->display->h; ++y) {
-    for (int x = 0; x < screen->display->w; ++x) frame->push_back(PixelAt(screen->display, x, y));
-  }
-}
-
 TEST_F(ScreenTest, PresentShowsSpritesUnderTextThenClearsTheDisplay) {
   ASSERT_EQ(1, TextEnabled());
   SDL_Surface* red = Load(0, "red.bmp");
   ASSERT_NE(nullptr, red);
   Show(0, red, 0, 0, 64, 64);
   TextPrint("ab");
-  std::vector<uint16_t> frame;
-  ScreenSetPresentHook(CopyFrame, &frame);
+  CapturedFrame frame;
+  ScreenSetPresentHook(CaptureFrame, &frame);
   updateCalls.clear();
   ScreenPresent(screen);
-  ASSERT_EQ(320u * 240u, frame.size());
+  ASSERT_EQ(320u * 240u, frame.pixels.size());
   ASSERT_EQ(1u, updateCalls.size()) << "the frame is pushed to the screen once";
   const UpdateCall& pushed = updateCalls[0];
   EXPECT_EQ(screen->display, pushed.surface);
@@ -404,8 +397,8 @@ TEST_F(ScreenTest, PresentShowsSpritesUnderTextThenClearsTheDisplay) {
   EXPECT_EQ(0, pushed.y);
   EXPECT_EQ(320u, pushed.w);
   EXPECT_EQ(240u, pushed.h);
-  EXPECT_TRUE(frame == pushed.pixels) << "the whole drawn frame, before it is cleared";
-  auto at = [&frame](int x, int y) { return static_cast<Uint32>(frame[y * 320 + x]); };
+  EXPECT_TRUE(frame.pixels == pushed.pixels) << "the whole drawn frame, before it is cleared";
+  auto at = [&frame](int x, int y) { return static_cast<Uint32>(frame.At(x, y)); };
   EXPECT_EQ(Map(255, 255, 255), at(0, 0));
   EXPECT_EQ(Map(255, 255, 255), at(15, 7));
   EXPECT_EQ(Map(255, 0, 0), at(16, 0));

@@ -3,7 +3,8 @@
 // well as anywhere), pad, joystick and key events, demo switches, volume changes, slow
 // frames and failing touch reads. Every step is checked, and the resident memory at the
 // end must not have grown beyond a small margin over what it was after the first 1000
-// steps.
+// steps. A run in which the pen never took the square or the disc, the demo never switched, the volume
+// never changed or no frame was slow exercised too little and fails.
 //
 // Usage: soak [steps, default 100000] [seed, default 1] [RSS margin in KiB, default 512;
 //        0 reports the growth without judging it, as under a sanitizer or valgrind]
@@ -152,7 +153,8 @@ void FeedTouch(const AppLoop& loop) {
 struct Tally {
   int switches = 0;
   int volumeChanges = 0;
-  int takes = 0;
+  int squareTakes = 0;
+  int discTakes = 0;
   int slowFrames = 0;
 };
 
@@ -165,11 +167,11 @@ void CheckStep(const AppLoop& loop, int step, int quit) {
   if (SoundEnabled() != 1 || Mix_VolumeMusic(-1) != volume) Fail(step, "the mixer lost the volume");
 }
 
-// 1 while the pen holds the running demo's object.
+// 1 while the pen holds demo one's square, 2 while it holds demo two's disc.
 int Hold(const AppLoop& loop) {
   const DemoSequencer* sequencer = loop.sequencer;
-  if (sequencer->demoOne != nullptr) return sequencer->demoOne->grabbing;
-  return sequencer->demoTwo != nullptr ? sequencer->demoTwo->holding : 0;
+  if (sequencer->demoOne != nullptr) return sequencer->demoOne->grabbing ? 1 : 0;
+  return sequencer->demoTwo != nullptr && sequencer->demoTwo->holding ? 2 : 0;
 }
 
 void Count(const AppLoop& loop, int previousState, int previousVolume, int previousHold, Tally* tally) {
@@ -177,7 +179,28 @@ void Count(const AppLoop& loop, int previousState, int previousVolume, int previ
   bool deleted = sequencer->state == SEQ_STATE_NEW_DEMO1 || sequencer->state == SEQ_STATE_NEW_DEMO2;
   if (deleted && previousState != sequencer->state && previousState != SEQ_STATE_INIT) tally->switches += 1;
   if (sequencer->volume != previousVolume) tally->volumeChanges += 1;
-  if (Hold(loop) && !previousHold) tally->takes += 1;
+  int hold = Hold(loop);
+  if (hold != previousHold && hold == 1) tally->squareTakes += 1;
+  if (hold != previousHold && hold == 2) tally->discTakes += 1;
+}
+
+// The kinds of event the run must have met; prints the ones it never did.
+bool TallyComplete(const Tally& tally) {
+  const struct {
+    int count;
+    const char* what;
+  } kinds[] = {{tally.switches, "switched the demo"},
+               {tally.volumeChanges, "changed the volume"},
+               {tally.squareTakes, "took the square"},
+               {tally.discTakes, "picked the disc up"},
+               {tally.slowFrames, "drew a slow frame"}};
+  bool complete = true;
+  for (const auto& kind : kinds) {
+    if (kind.count > 0) continue;
+    fprintf(stderr, "soak: the run never %s\n", kind.what);
+    complete = false;
+  }
+  return complete;
 }
 
 // START with SELECT on pad 0: the program must quit after this frame.
@@ -228,10 +251,13 @@ int main(int argc, char** argv) {
   long endKiB = ResidentKiB();
   Quit(&loop, steps);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  printf("soak: %d steps, seed %u, %.1f s; %d demo switches, %d volume changes, %d takes, %d slow frames\n",
-         steps, seed, seconds, tally.switches, tally.volumeChanges, tally.takes, tally.slowFrames);
+  printf("soak: %d steps, seed %u, %.1f s; %d demo switches, %d volume changes, %d + %d takes "
+         "(square + disc), %d slow frames\n",
+         steps, seed, seconds, tally.switches, tally.volumeChanges, tally.squareTakes,
+         tally.discTakes, tally.slowFrames);
   printf("soak: resident memory %ld KiB at step %d, %ld KiB at the end (%+ld KiB)\n", baseKiB,
          RSS_BASE_STEP, endKiB, endKiB - baseKiB);
+  if (!TallyComplete(tally)) return 1;
   if (marginKiB > 0 && endKiB - baseKiB > marginKiB) {
     fprintf(stderr, "soak: resident memory grew by more than %ld KiB\n", marginKiB);
     return 1;

@@ -4,6 +4,7 @@
 
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,4 +156,10 @@ void PushSessionEvents(const SessionStep& step) {
     SDL_Event event = SessionEventToSdl(step.events[i]);
     SDL_PushEvent(&event);
   }
+}
+
+uint32_t Bits(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
 }

@@ -36,6 +36,7 @@ bool SdlIsCompat();
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
+uint32_t Bits(float value);  // the float's bit pattern, for comparisons to the last bit
 
 void PushKey(bool down, SDLKey key);
 void PushJoyButton(bool down, int pad, int button);
