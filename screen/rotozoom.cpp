@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "screen/pixel_copy.h"
 #include "screen/screen.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -463,7 +464,51 @@ static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* targ
   } else {
     SDL_SetAlpha(target, SDL_SRCALPHA, sprite->alpha);
   }
-  SDL_BlitSurface(target, &source, screen->display, &destination);
+  // opaque, the blit is a keyed or plain copy of rows, without SDL's call per pixel
+  if (sprite->alpha == 255 && PixelBlitPlain(target, screen->display)) {
+    if (target->flags & SDL_SRCCOLORKEY) {
+      PixelBlitKeyed(target, source, screen->display, destination,
+                     static_cast<Uint16>(target->format->colorkey));
+    } else {
+      PixelBlitOpaque(target, source, screen->display, destination);
+    }
+  } else {
+    SDL_BlitSurface(target, &source, screen->display, &destination);
+  }
+}
+
+namespace {
+
+// The target of the last sprite, kept for the next one of the same side and format, so that
+// a frame of turned sprites makes no surface; large targets are freed at once.
+struct RotoZoomScratch {
+  SDL_Surface* target;
+};
+
+RotoZoomScratch scratch;
+const int KEPT_SIDE = 512;
+
+}  // namespace
+
+static SDL_Surface* RotoZoomTarget(int side, const SDL_PixelFormat* format) {
+  SDL_Surface* kept = scratch.target;
+  if (kept != nullptr && kept->w == side && kept->format->Rmask == format->Rmask &&
+      kept->format->Gmask == format->Gmask && kept->format->Bmask == format->Bmask &&
+      kept->format->Amask == format->Amask) {
+    return kept;
+  }
+  SDL_Surface* made = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, side, side, 16, format->Rmask,
+                                           format->Gmask, format->Bmask, format->Amask);
+  if (made != nullptr && side <= KEPT_SIDE) {
+    SDL_FreeSurface(scratch.target);
+    scratch.target = made;
+  }
+  return made;
+}
+
+void RotoZoomRelease() {
+  SDL_FreeSurface(scratch.target);
+  scratch.target = nullptr;
 }
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
@@ -476,14 +521,18 @@ void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
   if (!RotoZoomPlanFor(sprite, &plan)) return;
   RotoZoomClipSource(sprite, image, &plan);
   const SDL_PixelFormat* format = image->format;
-  SDL_Surface* target = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, plan.side, plan.side, 16,
-                                             format->Rmask, format->Gmask, format->Bmask,
-                                             format->Amask);
+  SDL_Surface* target = RotoZoomTarget(plan.side, format);
   if (target == nullptr) return;
-  if (image->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(target, SDL_SRCCOLORKEY, format->colorkey);
+  // keyed exactly as the picture is, as a new target would be; a kept one may carry the
+  // previous picture's key, and a call that changes nothing would still make SDL remap
+  Uint32 keyed = image->flags & SDL_SRCCOLORKEY;
+  Uint32 key = keyed ? format->colorkey : 0;
+  if ((target->flags & SDL_SRCCOLORKEY) != keyed || target->format->colorkey != key) {
+    SDL_SetColorKey(target, keyed, key);
+  }
   RotoZoomBox box;
   if (RotoZoomFill(plan, sprite, image, target, &box)) {
     RotoZoomBlit(screen, sprite, target, plan.side, box);
   }
-  SDL_FreeSurface(target);
+  if (target != scratch.target) SDL_FreeSurface(target);
 }

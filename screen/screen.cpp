@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "screen/key_free.h"
+#include "screen/pixel_copy.h"
 #include "screen/rotozoom.h"
 #include "text/text.h"
 
@@ -53,6 +55,7 @@ void ScreenDestroy(Screen* screen) {
     sprite = nullptr;
   }
   TextQuit();
+  RotoZoomRelease();
   delete screen;
 }
 
@@ -120,7 +123,13 @@ void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
       SDL_SetAlpha(image, SDL_SRCALPHA, sprite->alpha);
     }
   }
-  SDL_BlitSurface(image, &source, screen->display, &target);
+  // opaque, a region without key pixels is a copy of rows, several times cheaper than
+  // SDL's per-pixel keyed blit
+  if (sprite->alpha == 255 && KeyFreeRegion(screen, image, source)) {
+    PixelBlitOpaque(image, source, screen->display, target);
+  } else {
+    SDL_BlitSurface(image, &source, screen->display, &target);
+  }
   if (changed) SDL_SetAlpha(image, SDL_SRCALPHA, previous);
 }
 
@@ -129,11 +138,24 @@ void ScreenSetPresentHook(ScreenPresentHook hook, void* context) {
   presentContext = context;
 }
 
+// The fill of the whole display with 0. A display of contiguous rows, with the clip
+// rectangle on all of it, is one block of memory.
+static void ScreenClear(SDL_Surface* display) {
+  const SDL_Rect& clip = display->clip_rect;
+  bool whole = clip.x == 0 && clip.y == 0 && clip.w == display->w && clip.h == display->h;
+  if (whole && !SDL_MUSTLOCK(display) && display->pixels != nullptr &&
+      display->pitch == display->w * display->format->BytesPerPixel) {
+    PixelZero(display->pixels, static_cast<size_t>(display->pitch) * display->h);
+  } else {
+    SDL_FillRect(display, nullptr, 0);
+  }
+}
+
 void ScreenPresent(Screen* screen) {
   if (screen == nullptr) return;
   ScreenDrawSprites(screen);
   TextDraw(screen);
   if (presentHook != nullptr) presentHook(screen, presentContext);
   SDL_UpdateRect(screen->display, 0, 0, screen->width, screen->height);
-  SDL_FillRect(screen->display, nullptr, 0);
+  ScreenClear(screen->display);
 }
