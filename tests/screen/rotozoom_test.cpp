@@ -566,3 +566,32 @@ TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
     EXPECT_EQ(c.shows, ChangedPixels() > 0);
   }
 }
+
+// The target is kept from sprite to sprite of one side: each sprite must still see only its
+// own picture's key (or none), and its own alpha, wherever it lies, its position cut to 16
+// bits as SDL's rectangle cuts it.
+TEST_F(RotoZoomTest, KeptTargetTakesEachSpritesOwnKeyAndAlpha) {
+  struct Step {
+    bool keyed;
+    Uint32 key;
+    Uint8 alpha;
+    int x, y;
+  };
+  const Step steps[] = {
+      {true, KEY, 255, 120, 80},     {false, 0, 255, 120, 80},     {true, 0x0123, 255, -30, 190},
+      {true, KEY, 128, 260, -20},    {false, 0, 255, 65536 + 100, 50}, {true, KEY, 255, 100, 65536 + 60},
+      {true, 0x1FFFF, 255, 40, 40},  {false, 0, 77, 10, 10},
+  };
+  sprite.angle = 33.0f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "keyed " << step.keyed << " key " << step.key << " alpha "
+                                      << int{step.alpha} << " at " << step.x << "," << step.y);
+    Show(80, 80, step.keyed);
+    if (step.keyed) SDL_SetColorKey(sprite.image, SDL_SRCCOLORKEY, step.key);
+    sprite.alpha = step.alpha;
+    sprite.x = step.x;
+    sprite.y = step.y;
+    ExpectLikeReference();
+    EXPECT_GT(ChangedPixels(), 0);
+  }
+}
