@@ -6,7 +6,7 @@ struct Screen;
 struct DemoSequencer;
 
 const int FRAME_MS = 33;
-const unsigned APP_SDL_FLAGS = 0x231;  // timer, audio, video, joystick
+const unsigned APP_SDL_FLAGS = 0x230;  // audio, video, joystick
 const int APP_WIDTH = 320;
 const int APP_HEIGHT = 240;
 const int APP_DEPTH = 16;
