@@ -479,36 +479,52 @@ static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* targ
 
 namespace {
 
-// The target of the last sprite, kept for the next one of the same side and format, so that
-// a frame of turned sprites makes no surface; large targets are freed at once.
+// Targets kept from sprite to sprite, one per side and format, so that frames of turned
+// sprites make no surfaces: a turning sprite changes its side at whole turns (d = 0), and a
+// few sprites may differ. Large targets are freed at once.
+const int KEPT_TARGETS = 4;
+const int KEPT_SIDE = 512;
+
 struct RotoZoomScratch {
-  SDL_Surface* target;
+  SDL_Surface* targets[KEPT_TARGETS];
+  int next;  // the one to give up when a new side comes
 };
 
 RotoZoomScratch scratch;
-const int KEPT_SIDE = 512;
 
 }  // namespace
 
+static bool RotoZoomSameMasks(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
+  return a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+         a->Amask == b->Amask;
+}
+
+static bool RotoZoomKept(const SDL_Surface* target) {
+  const SDL_Surface* const* kept = scratch.targets;
+  return std::find(kept, kept + KEPT_TARGETS, target) != kept + KEPT_TARGETS;
+}
+
 static SDL_Surface* RotoZoomTarget(int side, const SDL_PixelFormat* format) {
-  SDL_Surface* kept = scratch.target;
-  if (kept != nullptr && kept->w == side && kept->format->Rmask == format->Rmask &&
-      kept->format->Gmask == format->Gmask && kept->format->Bmask == format->Bmask &&
-      kept->format->Amask == format->Amask) {
-    return kept;
+  for (SDL_Surface* kept : scratch.targets) {
+    if (kept != nullptr && kept->w == side && RotoZoomSameMasks(kept->format, format)) return kept;
   }
   SDL_Surface* made = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, side, side, 16, format->Rmask,
                                            format->Gmask, format->Bmask, format->Amask);
   if (made != nullptr && side <= KEPT_SIDE) {
-    SDL_FreeSurface(scratch.target);
-    scratch.target = made;
+    SDL_Surface*& slot = scratch.targets[scratch.next];
+    SDL_FreeSurface(slot);
+    slot = made;
+    scratch.next = (scratch.next + 1) % KEPT_TARGETS;
   }
   return made;
 }
 
 void RotoZoomRelease() {
-  SDL_FreeSurface(scratch.target);
-  scratch.target = nullptr;
+  for (SDL_Surface*& kept : scratch.targets) {
+    SDL_FreeSurface(kept);
+    kept = nullptr;
+  }
+  scratch.next = 0;
 }
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
@@ -534,5 +550,5 @@ void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
   if (RotoZoomFill(plan, sprite, image, target, &box)) {
     RotoZoomBlit(screen, sprite, target, plan.side, box);
   }
-  if (target != scratch.target) SDL_FreeSurface(target);
+  if (!RotoZoomKept(target)) SDL_FreeSurface(target);
 }

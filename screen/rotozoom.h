@@ -1,6 +1,6 @@
 // The turning path: draws a scaled or turned sprite through a 16-bit target surface, kept
-// from sprite to sprite while the side stays, with 10-bit fixed point and tables of
-// whole-degree sines and cosines.
+// for later sprites of the same side, with 10-bit fixed point and tables of whole-degree
+// sines and cosines.
 #pragma once
 
 struct Screen;
@@ -11,4 +11,4 @@ extern const int SinTable[TRIG_TABLE_SIZE];  // sin(d) * 1024, truncated, d in w
 extern const int CosTable[TRIG_TABLE_SIZE];
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite);
-void RotoZoomRelease();  // frees the target kept from the last sprite
+void RotoZoomRelease();  // frees the kept targets
