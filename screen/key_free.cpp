@@ -12,6 +12,8 @@ const int KEY_FREE_COLUMNS = 32767;
 
 // Per picture, the first and the last column of each row that holds the key (first > last
 // for a row without one), taken once for a key and kept until the bank frees the picture.
+// Only bank pictures are scanned: nothing draws on them after loading, and the bank says
+// when it frees one, so what is kept stays true.
 struct KeyFreeEntry {
   SDL_Surface* image;  // null for an unused entry
   Uint32 key;
