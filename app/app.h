@@ -9,7 +9,9 @@ struct DemoSequencer;
 struct TestMode;
 
 const int FRAME_MS = 33;
-const Uint32 APP_SDL_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+// No timer: the program paces itself with SDL_GetTicks and SDL_Delay, which need none, and
+// SDL's timer thread would wake hundreds of times a second for nothing.
+const Uint32 APP_SDL_FLAGS = SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
 const int APP_WIDTH = 320;
 const int APP_HEIGHT = 240;
 const int APP_DEPTH = 16;

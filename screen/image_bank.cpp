@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "screen/key_free.h"
 #include "screen/screen.h"
 
 ImageBank* ImageBankCreate() {
@@ -12,6 +13,7 @@ ImageBank* ImageBankCreate() {
 void ImageBankDestroy(ImageBank* bank) {
   if (bank == nullptr) return;
   for (SDL_Surface*& image : bank->images) {
+    KeyFreeForget(image);
     SDL_FreeSurface(image);
     image = nullptr;
   }
@@ -22,6 +24,7 @@ void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* dis
                    int convert) {
   if (bank == nullptr || slot < 0 || slot >= IMAGE_SLOTS) return;
   // emptied before reading, so a failed load leaves the slot empty rather than stale
+  KeyFreeForget(bank->images[slot]);
   SDL_FreeSurface(bank->images[slot]);
   bank->images[slot] = nullptr;
   SDL_Surface* loaded = IMG_Load(path);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pixels/pixel_copy.h"
 #include "screen/screen.h"
 
 #if defined(__SSE2__) && defined(__x86_64__) && !defined(TAPWISE_NO_VECTOR)
@@ -459,8 +460,72 @@ static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* targ
   } else {
     SDL_SetAlpha(target, SDL_SRCALPHA, sprite->alpha);
   }
-  ScreenBlitClipped(target, box.left, box.top, box.right - box.left, box.bottom - box.top,
-                    screen->display, left, top);
+  SDL_Rect source, destination;
+  if (!ScreenClipRects(target, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                       screen->display, left, top, &source, &destination)) {
+    return;
+  }
+  // opaque, the blit is a keyed or plain copy of rows, without SDL's call per pixel
+  if (sprite->alpha == 255 && PixelBlitPlain(target, screen->display)) {
+    if (target->flags & SDL_SRCCOLORKEY) {
+      PixelBlitKeyed(target, source, screen->display, destination,
+                     static_cast<Uint16>(target->format->colorkey));
+    } else {
+      PixelBlitOpaque(target, source, screen->display, destination);
+    }
+  } else {
+    SDL_BlitSurface(target, &source, screen->display, &destination);
+  }
+}
+
+namespace {
+
+// Targets kept from sprite to sprite, one per side and format, so that frames of turned
+// sprites make no surfaces: a turning sprite changes its side at whole turns (d = 0), and a
+// few sprites may differ. Large targets are freed at once.
+const int KEPT_TARGETS = 4;
+const int KEPT_SIDE = 512;
+
+struct RotoZoomScratch {
+  SDL_Surface* targets[KEPT_TARGETS];
+  int next;  // the one to give up when a new side comes
+};
+
+RotoZoomScratch scratch;
+
+}  // namespace
+
+static bool RotoZoomSameMasks(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
+  return a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+         a->Amask == b->Amask;
+}
+
+static bool RotoZoomKept(const SDL_Surface* target) {
+  const SDL_Surface* const* kept = scratch.targets;
+  return std::find(kept, kept + KEPT_TARGETS, target) != kept + KEPT_TARGETS;
+}
+
+static SDL_Surface* RotoZoomTarget(int side, const SDL_PixelFormat* format) {
+  for (SDL_Surface* kept : scratch.targets) {
+    if (kept != nullptr && kept->w == side && RotoZoomSameMasks(kept->format, format)) return kept;
+  }
+  SDL_Surface* made = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, side, side, 16, format->Rmask,
+                                           format->Gmask, format->Bmask, format->Amask);
+  if (made != nullptr && side <= KEPT_SIDE) {
+    SDL_Surface*& slot = scratch.targets[scratch.next];
+    SDL_FreeSurface(slot);
+    slot = made;
+    scratch.next = (scratch.next + 1) % KEPT_TARGETS;
+  }
+  return made;
+}
+
+void RotoZoomRelease() {
+  for (SDL_Surface*& kept : scratch.targets) {
+    SDL_FreeSurface(kept);
+    kept = nullptr;
+  }
+  scratch.next = 0;
 }
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
@@ -474,14 +539,18 @@ void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite) {
   if (!RotoZoomPlanFor(sprite, &plan)) return;
   RotoZoomClipSource(sprite, image, &plan);
   const SDL_PixelFormat* format = image->format;
-  SDL_Surface* target = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, plan.side, plan.side, 16,
-                                             format->Rmask, format->Gmask, format->Bmask,
-                                             format->Amask);
+  SDL_Surface* target = RotoZoomTarget(plan.side, format);
   if (target == nullptr) return;
-  if (image->flags & SDL_SRCCOLORKEY) SDL_SetColorKey(target, SDL_SRCCOLORKEY, format->colorkey);
+  // keyed exactly as the picture is, as a new target would be; a kept one may carry the
+  // previous picture's key, and a call that changes nothing would still make SDL remap
+  Uint32 keyed = image->flags & SDL_SRCCOLORKEY;
+  Uint32 key = keyed ? format->colorkey : 0;
+  if ((target->flags & SDL_SRCCOLORKEY) != keyed || target->format->colorkey != key) {
+    SDL_SetColorKey(target, keyed, key);
+  }
   RotoZoomBox box;
   if (RotoZoomFill(plan, sprite, image, target, &box)) {
     RotoZoomBlit(screen, sprite, target, plan.side, box);
   }
-  SDL_FreeSurface(target);
+  if (!RotoZoomKept(target)) SDL_FreeSurface(target);
 }

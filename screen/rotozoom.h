@@ -1,5 +1,6 @@
-// The turning path: draws a scaled or turned sprite through a temporary 16-bit surface,
-// with 10-bit fixed point and tables of whole-degree sines and cosines.
+// The turning path: draws a scaled or turned sprite through a 16-bit target surface, kept
+// for later sprites of the same side, with 10-bit fixed point and tables of whole-degree
+// sines and cosines.
 #pragma once
 
 struct Screen;
@@ -10,3 +11,4 @@ extern const int SinTable[TRIG_TABLE_SIZE];  // sin(d) * 1024, truncated, d in w
 extern const int CosTable[TRIG_TABLE_SIZE];
 
 void SpriteDrawRotoZoom(Screen* screen, const Sprite* sprite);
+void RotoZoomRelease();  // frees the kept targets

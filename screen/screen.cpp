@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "screen/key_free.h"
+#include "pixels/pixel_copy.h"
 #include "screen/rotozoom.h"
 #include "text/text.h"
 
@@ -57,6 +59,7 @@ void ScreenDestroy(Screen* screen) {
     sprite = nullptr;
   }
   TextQuit();
+  RotoZoomRelease();
   delete screen;
 }
 
@@ -127,17 +130,19 @@ static bool ScreenClipAxis(int64_t* from, int64_t* to, int64_t* size, int64_t so
   return *size > 0;
 }
 
-void ScreenBlitClipped(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
-                       int64_t height, SDL_Surface* target, int64_t x, int64_t y) {
-  if (source == nullptr || target == nullptr) return;
+bool ScreenClipRects(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
+                     int64_t height, SDL_Surface* target, int64_t x, int64_t y, SDL_Rect* from,
+                     SDL_Rect* to) {
+  if (source == nullptr || target == nullptr) return false;
   const SDL_Rect& clip = target->clip_rect;
-  if (!ScreenClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return;
-  if (!ScreenClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return;
+  if (!ScreenClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return false;
+  if (!ScreenClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return false;
   // what is left lies inside both surfaces, so it fits SDL's 16-bit fields
-  SDL_Rect from = {static_cast<Sint16>(fromX), static_cast<Sint16>(fromY),
-                   static_cast<Uint16>(width), static_cast<Uint16>(height)};
-  SDL_Rect to = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
-  SDL_BlitSurface(source, &from, target, &to);
+  *from = {static_cast<Sint16>(fromX), static_cast<Sint16>(fromY), static_cast<Uint16>(width),
+           static_cast<Uint16>(height)};
+  *to = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+         static_cast<Uint16>(height)};
+  return true;
 }
 
 void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
@@ -152,8 +157,17 @@ void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
       SDL_SetAlpha(image, SDL_SRCALPHA, sprite->alpha);
     }
   }
-  ScreenBlitClipped(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
-                    screen->display, sprite->x, sprite->y);
+  SDL_Rect source, target;
+  if (ScreenClipRects(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
+                      screen->display, sprite->x, sprite->y, &source, &target)) {
+    // opaque, a region without key pixels is a copy of rows, several times cheaper than
+    // SDL's per-pixel keyed blit
+    if (sprite->alpha == 255 && KeyFreeRegion(screen, image, source)) {
+      PixelBlitOpaque(image, source, screen->display, target);
+    } else {
+      SDL_BlitSurface(image, &source, screen->display, &target);
+    }
+  }
   if (changed) SDL_SetAlpha(image, SDL_SRCALPHA, previous);
 }
 
@@ -162,11 +176,24 @@ void ScreenSetPresentHook(ScreenPresentHook hook, void* context) {
   presentContext = context;
 }
 
+// The fill of the whole display with 0. A display of contiguous rows, with the clip
+// rectangle on all of it, is one block of memory.
+static void ScreenClear(SDL_Surface* display) {
+  const SDL_Rect& clip = display->clip_rect;
+  bool whole = clip.x == 0 && clip.y == 0 && clip.w == display->w && clip.h == display->h;
+  if (whole && !SDL_MUSTLOCK(display) && display->pixels != nullptr &&
+      display->pitch == display->w * display->format->BytesPerPixel) {
+    PixelZero(display->pixels, static_cast<size_t>(display->pitch) * display->h);
+  } else {
+    SDL_FillRect(display, nullptr, 0);
+  }
+}
+
 void ScreenPresent(Screen* screen) {
   if (screen == nullptr) return;
   ScreenDrawSprites(screen);
   TextDraw(screen->display);
   if (presentHook != nullptr) presentHook(screen, presentContext);
   SDL_UpdateRect(screen->display, 0, 0, screen->width, screen->height);
-  SDL_FillRect(screen->display, nullptr, 0);
+  ScreenClear(screen->display);
 }

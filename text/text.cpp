@@ -3,9 +3,12 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "pixels/pixel_copy.h"
 
 namespace {
 
@@ -26,6 +29,56 @@ const int FONT_COLUMNS = 16;
 }  // namespace
 
 static void TextDrawLine(const char* text, int x, int y) { TextDrawAt(overlay.textSurface, x, y, text); }
+
+static bool TextSameFormat(const SDL_Surface* a, const SDL_Surface* b) {
+  const SDL_PixelFormat* x = a->format;
+  const SDL_PixelFormat* y = b->format;
+  return x->BitsPerPixel == y->BitsPerPixel && x->Rmask == y->Rmask && x->Gmask == y->Gmask &&
+         x->Bmask == y->Bmask && x->Amask == y->Amask;
+}
+
+// Keyed with 0, nothing else: such a blit copies exactly the pixels that are not 0.
+static bool TextKeyedWithZero(const SDL_Surface* surface) {
+  const Uint32 flags = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL;
+  return (surface->flags & flags) == SDL_SRCCOLORKEY && surface->format->colorkey == 0 &&
+         surface->format->Amask == 0 && !SDL_MUSTLOCK(surface) && surface->pixels != nullptr;
+}
+
+// Composing on the cleared text surface and blitting it with key 0 puts every glyph pixel
+// that is not 0 onto the display, and nothing else: when the three surfaces share one
+// 16-bit format and the display clips nowhere inside itself, the glyphs can go straight
+// onto the display, with no surface to clear afterwards.
+static bool TextDirect(const SDL_Surface* display) {
+  const SDL_Rect& clip = display->clip_rect;
+  return display->format->BitsPerPixel == 16 && !SDL_MUSTLOCK(display) &&
+         display->pixels != nullptr && clip.x == 0 && clip.y == 0 && clip.w == display->w &&
+         clip.h == display->h && TextKeyedWithZero(overlay.font) &&
+         TextKeyedWithZero(overlay.textSurface) && TextSameFormat(overlay.font, display) &&
+         TextSameFormat(overlay.textSurface, display);
+}
+
+// One line onto the display, glyph rows copied where not 0, cut where the font, the text
+// surface or the display ends.
+static void TextDrawLineDirect(const char* text, int y, SDL_Surface* display) {
+  const SDL_Surface* font = overlay.font;
+  const int right = std::min(overlay.textSurface->w, display->w);
+  const int bottom = std::min(overlay.textSurface->h, display->h);
+  const int rows = std::min(TEXT_GLYPH_SIZE, bottom - y);
+  for (int i = 0; text[i] != '\0' && TEXT_GLYPH_SIZE * i < right; ++i) {
+    const int c = static_cast<unsigned char>(text[i]);
+    const int sx = TEXT_GLYPH_SIZE * (c % FONT_COLUMNS);
+    const int sy = TEXT_GLYPH_SIZE * (c / FONT_COLUMNS);
+    const int x = TEXT_GLYPH_SIZE * i;
+    const int columns = std::min({TEXT_GLYPH_SIZE, font->w - sx, right - x});
+    const int height = std::min(rows, font->h - sy);
+    if (columns <= 0 || height <= 0) continue;
+    const Uint16* in = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(font->pixels) +
+                                                       sy * font->pitch) + sx;
+    Uint16* out = reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) +
+                                            y * display->pitch) + x;
+    PixelKeyedBlock(out, display->pitch, in, font->pitch, columns, height, 0);
+  }
+}
 
 void TextInit(SDL_Surface* display, int width, int height, int depth) {
   overlay.lineCount = 0;
@@ -72,6 +125,13 @@ void TextPrint(const char* line) {
 
 void TextDraw(SDL_Surface* display) {
   if (!overlay.enabled || display == nullptr) return;
+  if (TextDirect(display)) {
+    for (int i = 0; i < overlay.lineCount; ++i) {
+      TextDrawLineDirect(overlay.lines[i], TEXT_GLYPH_SIZE * i, display);
+    }
+    overlay.lineCount = 0;
+    return;
+  }
   int widest = 0;
   int y = 0;
   for (int i = 0; i < overlay.lineCount; ++i) {

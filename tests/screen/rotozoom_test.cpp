@@ -592,3 +592,36 @@ TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
     EXPECT_EQ(SdlIsCompat() ? c.showsCompat : c.shows, ChangedPixels() > 0);
   }
 }
+
+// Targets are kept from sprite to sprite, one per side: each sprite must still see only its
+// own picture's key (or none) and its own alpha, whatever sides came before, wherever it
+// lies, its position cut to 16 bits as SDL's rectangle cuts it.
+TEST_F(RotoZoomTest, KeptTargetTakesEachSpritesOwnKeyAndAlpha) {
+  struct Step {
+    bool keyed;
+    Uint32 key;
+    Uint8 alpha;
+    int x, y;
+    float angle;  // 360 and 0.5 give the unturned side, 80 instead of 113
+  };
+  const Step steps[] = {
+      {true, KEY, 255, 120, 80, 33.0f},          {false, 0, 255, 120, 80, 33.0f},
+      {true, 0x0123, 255, -30, 190, 360.0f},     {true, KEY, 128, 260, -20, 33.0f},
+      {false, 0, 255, 100, 50, 0.5f},            {true, KEY, 255, 100, 60, 200.0f},
+      {true, 0x1FFFF, 255, 40, 40, 200.0f},      {false, 0, 77, 10, 10, 360.0f},
+      {true, 0x0123, 255, 120, 80, 45.0f},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "keyed " << step.keyed << " key " << step.key << " alpha "
+                                      << int{step.alpha} << " at " << step.x << "," << step.y
+                                      << " angle " << step.angle);
+    Show(80, 80, step.keyed);
+    if (step.keyed) SDL_SetColorKey(sprite.image, SDL_SRCCOLORKEY, step.key);
+    sprite.alpha = step.alpha;
+    sprite.x = step.x;
+    sprite.y = step.y;
+    sprite.angle = step.angle;
+    ExpectLikeReference();
+    EXPECT_GT(ChangedPixels(), 0);
+  }
+}

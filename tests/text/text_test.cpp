@@ -101,10 +101,13 @@ TEST_F(TextTest, LinesStackDownFromTheTopLeftCorner) {
   EXPECT_EQ(0, TextLineCount());
 }
 
-// Only the lines' extent goes onto the display; a queue of empty lines draws and clears
-// nothing, and is emptied all the same.
+// Composing on the text surface (the path taken when the display clips, where glyphs
+// cannot go straight onto it): only the lines' extent goes onto the display; a queue of
+// empty lines draws and clears nothing, and is emptied all the same.
 TEST_F(TextTest, BlitsExactlyTheLinesExtentAndClearsOnlyWhatItDrew) {
   OpenWithCodeFont();
+  SDL_Rect clip = {0, 0, 320, 239};
+  SDL_SetClipRect(screen->display, &clip);
   struct Case {
     std::vector<std::string> lines;
     std::vector<SDL_Rect> blits;
@@ -133,6 +136,7 @@ TEST_F(TextTest, BlitsExactlyTheLinesExtentAndClearsOnlyWhatItDrew) {
     EXPECT_EQ(c.fills, textSurfaceFills) << c.lines.size() << " lines";
     EXPECT_EQ(0, TextLineCount());
   }
+  SDL_SetClipRect(screen->display, nullptr);
 }
 
 TEST_F(TextTest, TwentyFirstLineOfAFrameIsDropped) {

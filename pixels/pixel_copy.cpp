@@ -1,0 +1,196 @@
+#include "pixels/pixel_copy.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// Kept as loops: the compiler would otherwise turn them back into the library calls, whose
+// string instructions count as one instruction per byte or word moved.
+// Eight registers a step: the loop's own instructions are then a small part of the copy.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelCopy(
+    void* target, const void* source, size_t bytes) {
+  Uint8* out = static_cast<Uint8*>(target);
+  const Uint8* in = static_cast<const Uint8*>(source);
+  size_t i = 0;
+  for (; i + 128 <= bytes; i += 128) {
+    __m128i v[8];
+    for (int k = 0; k < 8; ++k) {
+      v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * k));
+    }
+    for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), v[k]);
+  }
+  for (; i + 16 <= bytes; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+  }
+  for (; i < bytes; ++i) out[i] = in[i];
+}
+
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelZero(void* target,
+                                                                             size_t bytes) {
+  Uint8* out = static_cast<Uint8*>(target);
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 128 <= bytes; i += 128) {
+    for (int k = 0; k < 8; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * k), zero);
+  }
+  for (; i < bytes; ++i) out[i] = 0;
+}
+#else
+// The C library's copies use load and store multiple on ARM, eight words an instruction.
+void PixelCopy(void* target, const void* source, size_t bytes) { memcpy(target, source, bytes); }
+void PixelZero(void* target, size_t bytes) { memset(target, 0, bytes); }
+#endif
+
+#if defined(__SSE2__)
+// Eight pixels: those of in that are not the key, over those of out.
+static inline __m128i PixelKeyedEight(__m128i in, __m128i out, __m128i keys) {
+  __m128i hidden = _mm_cmpeq_epi16(in, keys);
+  return _mm_or_si128(_mm_and_si128(hidden, out), _mm_andnot_si128(hidden, in));
+}
+
+__attribute__((optimize("no-tree-loop-distribute-patterns"), always_inline)) static inline void
+PixelKeyedRow(Uint16* out, const Uint16* in, int count, Uint16 key) {
+  const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(out + i);
+    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(at, PixelKeyedEight(eight, _mm_loadu_si128(at), keys));
+  }
+  for (; i < count; ++i) {
+    if (in[i] != key) out[i] = in[i];
+  }
+}
+
+// Blocks eight pixels wide, a glyph of the status text, in one step a row.
+static bool PixelKeyedNarrow(Uint8* out, int outPitch, const Uint8* in, int inPitch, int columns,
+                             int rows, Uint16 key) {
+  if (columns != 8) return false;
+  const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+  for (int row = 0; row < rows; ++row) {
+    __m128i* at = reinterpret_cast<__m128i*>(out);
+    __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(at, PixelKeyedEight(eight, _mm_loadu_si128(at), keys));
+    out += outPitch;
+    in += inPitch;
+  }
+  return true;
+}
+#else
+static inline void PixelKeyedRow(Uint16* out, const Uint16* in, int count, Uint16 key) {
+  for (int i = 0; i < count; ++i) {
+    if (in[i] != key) out[i] = in[i];
+  }
+}
+
+static bool PixelKeyedNarrow(Uint8*, int, const Uint8*, int, int, int, Uint16) { return false; }
+#endif
+
+namespace {
+
+// What SDL_UpperBlit hands to its blitter: the first pixel read, the first written, the size.
+struct PixelBlock {
+  int srcx, srcy;
+  int x, y;
+  int w, h;
+};
+
+}  // namespace
+
+// SDL_UpperBlit's clipping, step for step, with its 16-bit rectangle fields; false when
+// nothing is left.
+static bool PixelClip(const SDL_Surface* image, const SDL_Rect& source, const SDL_Surface* display,
+                      const SDL_Rect& target, PixelBlock* block) {
+  SDL_Rect at = target;
+  int srcx = source.x;
+  int w = source.w;
+  if (srcx < 0) {
+    w += srcx;
+    at.x = static_cast<Sint16>(at.x - srcx);
+    srcx = 0;
+  }
+  w = std::min(w, image->w - srcx);
+  int srcy = source.y;
+  int h = source.h;
+  if (srcy < 0) {
+    h += srcy;
+    at.y = static_cast<Sint16>(at.y - srcy);
+    srcy = 0;
+  }
+  h = std::min(h, image->h - srcy);
+  const SDL_Rect& clip = display->clip_rect;
+  int dx = clip.x - at.x;
+  if (dx > 0) {
+    w -= dx;
+    at.x = static_cast<Sint16>(at.x + dx);
+    srcx += dx;
+  }
+  dx = at.x + w - clip.x - clip.w;
+  if (dx > 0) w -= dx;
+  int dy = clip.y - at.y;
+  if (dy > 0) {
+    h -= dy;
+    at.y = static_cast<Sint16>(at.y + dy);
+    srcy += dy;
+  }
+  dy = at.y + h - clip.y - clip.h;
+  if (dy > 0) h -= dy;
+  *block = PixelBlock{srcx, srcy, at.x, at.y, w, h};
+  return w > 0 && h > 0;
+}
+
+static const Uint16* PixelIn(const SDL_Surface* image, const PixelBlock& block, int row) {
+  return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(image->pixels) +
+                                         (block.srcy + row) * image->pitch) + block.srcx;
+}
+
+static Uint16* PixelOut(SDL_Surface* display, const PixelBlock& block, int row) {
+  return reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) +
+                                   (block.y + row) * display->pitch) + block.x;
+}
+
+void PixelBlitOpaque(SDL_Surface* image, const SDL_Rect& source, SDL_Surface* display,
+                     const SDL_Rect& target) {
+  PixelBlock block;
+  if (!PixelClip(image, source, display, target, &block)) return;
+  for (int row = 0; row < block.h; ++row) {
+    PixelCopy(PixelOut(display, block, row), PixelIn(image, block, row),
+              static_cast<size_t>(block.w) * 2);
+  }
+}
+
+void PixelBlitKeyed(SDL_Surface* image, const SDL_Rect& source, SDL_Surface* display,
+                    const SDL_Rect& target, Uint16 key) {
+  PixelBlock block;
+  if (!PixelClip(image, source, display, target, &block)) return;
+  PixelKeyedBlock(PixelOut(display, block, 0), display->pitch, PixelIn(image, block, 0),
+                  image->pitch, block.w, block.h, key);
+}
+
+void PixelKeyedBlock(Uint16* out, int outPitch, const Uint16* in, int inPitch, int columns,
+                     int rows, Uint16 key) {
+  Uint8* outRow = reinterpret_cast<Uint8*>(out);
+  const Uint8* inRow = reinterpret_cast<const Uint8*>(in);
+  if (PixelKeyedNarrow(outRow, outPitch, inRow, inPitch, columns, rows, key)) return;
+  for (int row = 0; row < rows; ++row) {
+    PixelKeyedRow(reinterpret_cast<Uint16*>(outRow), reinterpret_cast<const Uint16*>(inRow),
+                  columns, key);
+    outRow += outPitch;
+    inRow += inPitch;
+  }
+}
+
+bool PixelBlitPlain(const SDL_Surface* image, const SDL_Surface* display) {
+  const SDL_PixelFormat* a = image->format;
+  const SDL_PixelFormat* b = display->format;
+  const Uint32 encoded = SDL_RLEACCEL | SDL_RLEACCELOK;
+  return a->BitsPerPixel == 16 && b->BitsPerPixel == 16 && a->Rmask == b->Rmask &&
+         a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == 0 && b->Amask == 0 &&
+         (image->flags & encoded) == 0 && !SDL_MUSTLOCK(image) && !SDL_MUSTLOCK(display) &&
+         image->pixels != nullptr && display->pixels != nullptr &&
+         ((image->flags & SDL_SRCCOLORKEY) == 0 || a->colorkey <= 0xFFFF);
+}
