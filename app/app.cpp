@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/options.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
 #include "screen/screen.h"
@@ -27,6 +28,8 @@ AppClock appClock = SDL_CLOCK;
 }  // namespace
 
 void AppSetClock(const AppClock* replacement) { appClock = replacement != nullptr ? *replacement : SDL_CLOCK; }
+
+AppClock AppGetClock() { return appClock; }
 
 static int AppTicks() { return static_cast<int>(appClock.ticks()); }
 
@@ -94,7 +97,9 @@ int AppHandOver() {
   return 0;
 }
 
-int AppMain() {
+int AppMain(const AppOptions& options) {
+  if (options.probe) return AppProbeMain(options, stdout);
+  if (AppModesBegin(options) != 0) return 1;
   if (SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
@@ -113,5 +118,6 @@ int AppMain() {
     quit = AppFrameDraw(&loop);
   }
   AppShutdown(&loop);
+  AppModesEnd();
   return AppHandOver();
 }

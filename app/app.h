@@ -4,8 +4,11 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdio>
+
 struct Screen;
 struct DemoSequencer;
+struct AppOptions;
 
 const int FRAME_MS = 33;
 const Uint32 APP_SDL_FLAGS = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
@@ -33,10 +36,18 @@ struct AppClock {
   void (*delay)(unsigned milliseconds);
 };
 void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
+AppClock AppGetClock();                   // the clock the loop uses now
 
 int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
 void AppShutdown(AppLoop* loop);   // sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
-int AppMain();                     // the whole run, as main does it
+int AppMain(const AppOptions& options);  // the whole run, as main does it
+
+// The optional modes around a run (app/modes.cpp): replay, recording and capture start
+// before SDL and the subsystems, and end after the shutdown.
+int AppModesBegin(const AppOptions& options);  // 0, or -1 with the message printed
+void AppModesEnd();
+// The probe instead of the program: samples and summary on out; 1 without a touch device.
+int AppProbeMain(const AppOptions& options, FILE* out);

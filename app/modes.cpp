@@ -1,0 +1,196 @@
+// The optional modes: recording, replay and capture around the program's run, and the
+// probe in its place.
+#include <SDL/SDL.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "capture/capture.h"
+#include "input/input.h"
+#include "platform/platform.h"
+#include "probe/probe.h"
+#include "record/record.h"
+#include "replay/replay.h"
+
+namespace {
+
+struct AppModes {
+  int replaying;
+  int recording;
+  int capturing;
+  AppClock previousClock;  // the clock before the modes took it over
+};
+
+AppModes modes;
+
+unsigned RecordedTicks() { return RecordTicks(modes.previousClock.ticks()); }
+void RecordedDelay(unsigned milliseconds) { modes.previousClock.delay(milliseconds); }
+unsigned ReplayedRecordedTicks() { return RecordTicks(ReplayTicks()); }
+
+const AppClock RECORDING_CLOCK = {RecordedTicks, RecordedDelay};
+const AppClock REPLAY_CLOCK = {ReplayTicks, ReplayDelay};
+const AppClock REPLAY_RECORDING_CLOCK = {ReplayedRecordedTicks, ReplayDelay};
+
+}  // namespace
+
+static SessionHeader AppSessionHeader(const AppOptions& options) {
+  SessionHeader header = {};
+  PlatformInfo platform = PlatformDescribe();
+  snprintf(header.program, sizeof header.program, "tapwise %s", APP_VERSION);
+  snprintf(header.platform, sizeof header.platform, "%s", platform.name);
+  if (options.replay != nullptr) {
+    snprintf(header.touch, sizeof header.touch, "replay of %s", options.replay);
+  } else {
+    snprintf(header.touch, sizeof header.touch, "%s", platform.touchSource);
+  }
+  time_t now = time(nullptr);
+  struct tm utc;
+  if (gmtime_r(&now, &utc) != nullptr) {
+    strftime(header.started, sizeof header.started, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  }
+  return header;
+}
+
+int AppModesBegin(const AppOptions& options) {
+  modes = AppModes();
+  modes.previousClock = AppGetClock();
+  if (options.replay != nullptr) {
+    char message[SESSION_MESSAGE_SIZE];
+    if (ReplayStart(options.replay, options.hold, message, sizeof message) != 0) {
+      fprintf(stderr, "tapwise: no replay: %s\n", message);
+      return -1;
+    }
+    modes.replaying = 1;
+  }
+  if (options.capture != nullptr) modes.capturing = CaptureStart(options.capture, options.captureEvery) == 0;
+  // A recording that cannot start leaves the program running as it would without it.
+  if (options.record != nullptr) modes.recording = RecordStart(options.record, AppSessionHeader(options)) == 0;
+  if (modes.replaying) {
+    AppSetClock(modes.recording ? &REPLAY_RECORDING_CLOCK : &REPLAY_CLOCK);
+  } else if (modes.recording) {
+    AppSetClock(&RECORDING_CLOCK);
+  }
+  return 0;
+}
+
+void AppModesEnd() {
+  if (modes.recording) RecordStop();
+  if (modes.capturing) CaptureStop();
+  if (modes.replaying) ReplayStop();
+  AppSetClock(&modes.previousClock);
+  modes = AppModes();
+}
+
+namespace {
+
+struct AppProbe {
+  ProbeStats stats;
+  long result;  // the latest read's outcome, from the input tap
+  TouchSample sample;
+};
+
+AppProbe probe;
+volatile sig_atomic_t probeInterrupted = 0;
+
+void ProbeTouchRead(long result, const TouchSample& sample, void*) {
+  probe.result = result;
+  probe.sample = sample;
+}
+void ProbePolled(const SDL_Event&, void*) {}
+
+const InputTap PROBE_TAP = {ProbePolled, ProbeTouchRead, nullptr};
+
+void ProbeInterrupt(int) { probeInterrupted = 1; }
+
+}  // namespace
+
+// On the desktop the mouse over the window is the panel, so the probe needs the window.
+static int AppProbeOpen(const AppOptions& options) {
+  if (options.replay != nullptr) {
+    char message[SESSION_MESSAGE_SIZE];
+    if (ReplayStart(options.replay, 0, message, sizeof message) != 0) {
+      fprintf(stderr, "tapwise: no replay: %s\n", message);
+      return -1;
+    }
+  }
+  bool window = options.replay == nullptr && PlatformDescribe().touchNeedsWindow;
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_JOYSTICK | (window ? SDL_INIT_VIDEO : 0)) != 0) {
+    puts("SDL initialize error.");
+    return -1;
+  }
+  if (window) {
+    if (SDL_SetVideoMode(APP_WIDTH, APP_HEIGHT, APP_DEPTH, SDL_SWSURFACE) == nullptr) {
+      puts("Display set-up failed.");
+      return -1;
+    }
+    SDL_WM_SetCaption(APP_CAPTION, nullptr);
+  }
+  return 0;
+}
+
+static void AppProbeLoop(const AppOptions& options, FILE* out) {
+  unsigned (*ticks)() = options.replay != nullptr ? ReplayTicks : SDL_GetTicks;
+  unsigned start = 0, next = 0;
+  char line[512];
+  if (ProbeFormatHeader(options.csv, line, sizeof line) >= 0) fprintf(out, "%s\n", line);
+  for (int step = 0; !probeInterrupted; ++step) {
+    InputUpdate();
+    unsigned now = ticks();
+    if (step == 0) start = next = now;
+    ProbeAdd(&probe.stats, now - start, probe.result, probe.sample);
+    if (ProbeFormatSample(now - start, probe.result, probe.sample, PointerX(), PointerY(),
+                          options.csv, line, sizeof line) >= 0) {
+      fprintf(out, "%s\n", line);
+    }
+    if (InputQuitRequested()) break;
+    if (options.probeSeconds > 0 && now - start >= 1000u * options.probeSeconds) break;
+    if (options.replay != nullptr) continue;
+    // one read per frame, as the program reads
+    next += FRAME_MS;
+    unsigned after = SDL_GetTicks();
+    if (static_cast<int>(next - after) > 0) SDL_Delay(next - after);
+  }
+}
+
+// In comma-separated output the summary lines are comments, so the samples stay a table.
+static void AppProbeSummary(const AppOptions& options, FILE* out) {
+  char summary[1024];
+  if (ProbeFormatSummary(ProbeSummarize(probe.stats), summary, sizeof summary) < 0) return;
+  for (char* line = strtok(summary, "\n"); line != nullptr; line = strtok(nullptr, "\n")) {
+    fprintf(out, "%s%s\n", options.csv ? "# " : "", line);
+  }
+}
+
+int AppProbeMain(const AppOptions& options, FILE* out) {
+  probe = AppProbe();
+  probeInterrupted = 0;
+  ProbeReset(&probe.stats);
+  if (AppProbeOpen(options) != 0) return 1;
+  InputSetTap(&PROBE_TAP);
+  InputInit();
+  int status = 0;
+  if (!PointerEnabled()) {
+    fprintf(stderr, "tapwise: no touch device: %s\n",
+            options.replay != nullptr ? "the session was recorded without one"
+                                      : PlatformDescribe().touchSource);
+    status = 1;
+  } else {
+    // Ctrl-C ends the probe with its summary rather than the process.
+    struct sigaction action = {};
+    action.sa_handler = ProbeInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    AppProbeLoop(options, out);
+    AppProbeSummary(options, out);
+    fflush(out);
+  }
+  InputQuit();
+  InputSetTap(nullptr);
+  if (options.replay != nullptr) ReplayStop();
+  return status;
+}

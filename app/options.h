@@ -1,0 +1,28 @@
+// The command line: one table of options, parsed in one place. With no option the program
+// runs as it always has; every addition is reached through an option here.
+#pragma once
+
+#include <cstdio>
+
+extern const char* const APP_VERSION;  // the program's version, as the build names it
+
+struct AppOptions {
+  const char* record;   // --record FILE: write the session as it runs
+  const char* replay;   // --replay FILE: run from a recorded session
+  int hold;             // --hold: stay on the last frame after a replay
+  const char* capture;  // --capture DIR: save presented frames as PNG files
+  int captureEvery;     // --capture-every N: every Nth logic step; 1 by default
+  int probe;            // --probe: print the touch samples and a summary, no demo
+  int probeSeconds;     // --seconds N: end the probe after N seconds; 0 runs until interrupted
+  int csv;              // --csv: the probe's samples as comma-separated values
+  int help;
+  int version;
+};
+
+const int APP_OPTIONS_RUN = -1;
+
+// Fills options from argv. APP_OPTIONS_RUN when the program is to run; otherwise the exit
+// status: 0 after --help or --version (printed on out), 2 after a bad command line (the
+// fault and the usage printed on err).
+int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE* err);
+void AppPrintUsage(FILE* stream);
