@@ -145,6 +145,7 @@ static void AppProbeLoop(const AppOptions& options, FILE* out) {
     if (ProbeFormatSample(now - start, probe.result, probe.sample, PointerX(), PointerY(),
                           options.csv, line, sizeof line) >= 0) {
       fprintf(out, "%s\n", line);
+      fflush(out);  // each sample as it comes, also into a pipe
     }
     if (InputQuitRequested()) break;
     if (options.probeSeconds > 0 && now - start >= 1000u * options.probeSeconds) break;
