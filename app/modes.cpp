@@ -132,28 +132,37 @@ static int AppProbeOpen(const AppOptions& options) {
   return 0;
 }
 
+// Milliseconds since the first read: the clock's, or for a replayed step that kept no
+// clock readings, a frame after the one before.
+static unsigned AppProbeElapsed(const AppOptions& options, int step, unsigned previous) {
+  static unsigned start;
+  bool clock = options.replay == nullptr || ReplayClockKept();
+  unsigned now = clock ? (options.replay != nullptr ? ReplayTicks() : SDL_GetTicks()) : 0;
+  if (step == 0) start = now;
+  if (!clock) return step == 0 ? 0 : previous + FRAME_MS;
+  return now - start;
+}
+
 static void AppProbeLoop(const AppOptions& options, FILE* out) {
-  unsigned (*ticks)() = options.replay != nullptr ? ReplayTicks : SDL_GetTicks;
-  unsigned start = 0, next = 0;
+  unsigned elapsed = 0, next = SDL_GetTicks();
   char line[512];
   if (ProbeFormatHeader(options.csv, line, sizeof line) >= 0) fprintf(out, "%s\n", line);
   for (int step = 0; !probeInterrupted; ++step) {
     InputUpdate();
-    unsigned now = ticks();
-    if (step == 0) start = next = now;
-    ProbeAdd(&probe.stats, now - start, probe.result, probe.sample);
-    if (ProbeFormatSample(now - start, probe.result, probe.sample, PointerX(), PointerY(),
+    elapsed = AppProbeElapsed(options, step, elapsed);
+    ProbeAdd(&probe.stats, elapsed, probe.result, probe.sample);
+    if (ProbeFormatSample(elapsed, probe.result, probe.sample, PointerX(), PointerY(),
                           options.csv, line, sizeof line) >= 0) {
       fprintf(out, "%s\n", line);
       fflush(out);  // each sample as it comes, also into a pipe
     }
     if (InputQuitRequested()) break;
-    if (options.probeSeconds > 0 && now - start >= 1000u * options.probeSeconds) break;
+    if (options.probeSeconds > 0 && elapsed >= 1000u * options.probeSeconds) break;
     if (options.replay != nullptr) continue;
     // one read per frame, as the program reads
     next += FRAME_MS;
-    unsigned after = SDL_GetTicks();
-    if (static_cast<int>(next - after) > 0) SDL_Delay(next - after);
+    unsigned now = SDL_GetTicks();
+    if (static_cast<int>(next - now) > 0) SDL_Delay(next - now);
   }
 }
 

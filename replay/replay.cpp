@@ -146,4 +146,5 @@ void ReplayStop() {
 }
 
 int ReplayStepsDone() { return replay.stepsDone; }
+int ReplayClockKept() { return replay.hasCurrent && replay.current.tickCount > 0; }
 const char* ReplayFault() { return replay.failed ? replay.reader.message : ""; }

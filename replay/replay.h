@@ -18,4 +18,5 @@ unsigned ReplayTicks();
 void ReplayDelay(unsigned milliseconds);
 void ReplayStop();     // after InputQuit: closes the file and gives the input its own source
 int ReplayStepsDone();     // steps handed to the program so far
+int ReplayClockKept();     // 1 when the current step kept clock readings
 const char* ReplayFault(); // why the replay ended early, "FILE:LINE: what"; "" when it did not

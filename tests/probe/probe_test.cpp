@@ -152,14 +152,16 @@ class ProbeRunTest : public SdlTest {
 };
 
 TEST_F(ProbeRunTest, RecordedSessionGivesItsSamplesAndSummary) {
-  // the first pen-up sample at raw (2075, 2075) sets the offsets to 40 and 30
+  // the first pen-up sample at raw (2075, 2075) sets the offsets to 40 and 30; a step
+  // without clock readings comes a frame after the one before
   WriteFile("probe.session",
             "tapwise-session 1\n"
             "100,101,102,103,133 0/2075/2075\n"
             "150,150,150,166 1/2075/2075\n"
             "183,183,183,199 fail\n"
             "216,216,216,249 1/2075/2077 k+32\n"
-            "250 0/2075/2075\n");
+            "250 0/2075/2075\n"
+            "- 1/2075/2075\n");
   AppOptions options = {};
   options.probe = 1;
   options.replay = "probe.session";
@@ -171,9 +173,10 @@ TEST_F(ProbeRunTest, RecordedSessionGivesItsSamplesAndSummary) {
             "      83 failed read\n"
             "     116   1  2075  2077   120    90\n"
             "     150   0  2075  2075   120    90\n"
-            "samples: 4 in 0.150 s, 20.0 per second\n"
+            "     183   1  2075  2075   120    90\n"
+            "samples: 5 in 0.183 s, 21.9 per second\n"
             "failed reads: 1, short reads: 0\n"
-            "pen-downs: 1, bounces: 0 (up for less than 30 ms)\n"
+            "pen-downs: 2, bounces: 0 (up for less than 30 ms)\n"
             "raw range, pen down: x 2075..2075, y 2075..2077\n"
             "spread while still (raw standard deviation): none (the pen was never held still)\n",
             Output());
