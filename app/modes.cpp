@@ -91,6 +91,7 @@ struct AppProbe {
   ProbeStats stats;
   long result;  // the latest read's outcome, from the input tap
   TouchSample sample;
+  unsigned start;  // the clock at the first read
 };
 
 AppProbe probe;
@@ -135,12 +136,11 @@ static int AppProbeOpen(const AppOptions& options) {
 // Milliseconds since the first read: the clock's, or for a replayed step that kept no
 // clock readings, a frame after the one before.
 static unsigned AppProbeElapsed(const AppOptions& options, int step, unsigned previous) {
-  static unsigned start;
   bool clock = options.replay == nullptr || ReplayClockKept();
   unsigned now = clock ? (options.replay != nullptr ? ReplayTicks() : SDL_GetTicks()) : 0;
-  if (step == 0) start = now;
+  if (step == 0) probe.start = now;
   if (!clock) return step == 0 ? 0 : previous + FRAME_MS;
-  return now - start;
+  return now - probe.start;
 }
 
 static void AppProbeLoop(const AppOptions& options, FILE* out) {

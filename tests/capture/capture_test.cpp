@@ -23,12 +23,7 @@ std::vector<std::vector<uint16_t>> frames;
 
 void CaptureAndGrab(Screen* screen, void*) {
   CapturePresented(screen, nullptr);
-  SDL_Surface* display = screen->display;
-  std::vector<uint16_t> pixels(320 * 240);
-  for (int y = 0; y < 240; ++y) {
-    memcpy(&pixels[y * 320], static_cast<Uint8*>(display->pixels) + y * display->pitch, 320 * 2);
-  }
-  frames.push_back(pixels);
+  frames.push_back(SurfacePixels(screen->display));
 }
 
 std::string StepFile(int step) {

@@ -39,13 +39,7 @@ unsigned TestTicks() { return testClock.now; }
 void TestDelay(unsigned milliseconds) { testClock.now += milliseconds; }
 
 void GrabFrame(Screen* screen, void* context) {
-  Frame* frame = static_cast<Frame*>(context);
-  SDL_Surface* display = screen->display;
-  frame->pixels.resize(320 * 240);
-  for (int y = 0; y < 240; ++y) {
-    memcpy(&frame->pixels[y * 320], static_cast<Uint8*>(display->pixels) + y * display->pitch,
-           320 * 2);
-  }
+  static_cast<Frame*>(context)->pixels = SurfacePixels(screen->display);
   testClock.frames += 1;
   if (testClock.slowDrawing) testClock.now += static_cast<unsigned>(testClock.frames * 13 % 45);
 }

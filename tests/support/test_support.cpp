@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,15 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
   }
   ASSERT_EQ(0, SDL_SaveBMP(surface, name.c_str()));
   SDL_FreeSurface(surface);
+}
+
+std::vector<uint16_t> SurfacePixels(SDL_Surface* surface) {
+  std::vector<uint16_t> pixels(static_cast<size_t>(surface->w) * surface->h);
+  for (int y = 0; y < surface->h; ++y) {
+    memcpy(&pixels[static_cast<size_t>(y) * surface->w],
+           static_cast<Uint8*>(surface->pixels) + y * surface->pitch, surface->w * 2);
+  }
+  return pixels;
 }
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y) {

@@ -31,6 +31,7 @@ void CopyDataFile(const std::string& name);  // from the project's data folder i
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y));
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
+std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 
 void PushKey(bool down, SDLKey key);
