@@ -2,6 +2,7 @@
 // probe in its place.
 #include <SDL/SDL.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,10 @@ static SessionHeader AppSessionHeader(const AppOptions& options) {
   } else {
     snprintf(header.touch, sizeof header.touch, "%s", platform.touchSource);
   }
+  // a header value is one line: a file name with a line feed in it must not break the file
+  for (char& c : header.touch) {
+    if (c != '\0' && static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
   time_t now = time(nullptr);
   struct tm utc;
   if (gmtime_r(&now, &utc) != nullptr) {
@@ -55,8 +60,19 @@ static SessionHeader AppSessionHeader(const AppOptions& options) {
   return header;
 }
 
+// Recording over the session being replayed would empty it before it is read.
+static bool AppSameFile(const char* first, const char* second) {
+  struct stat a, b;
+  return first != nullptr && second != nullptr && stat(first, &a) == 0 && stat(second, &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 int AppModesBegin(const AppOptions& options) {
   modes = AppModes();
+  if (AppSameFile(options.record, options.replay)) {
+    fprintf(stderr, "tapwise: --record %s would overwrite the session it replays\n", options.record);
+    return -1;
+  }
   modes.previousClock = AppGetClock();
   if (options.replay != nullptr) {
     char message[SESSION_MESSAGE_SIZE];

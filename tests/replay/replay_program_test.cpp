@@ -3,6 +3,7 @@
 // same. Cut recordings replay up to their last whole step; bad lines end the replay with the
 // reader's message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -202,6 +203,39 @@ TEST_F(ReplayProgramTest, RunWithoutTouchDeviceReplaysWithoutOne) {
   for (const SessionStep& step : LoadSession("off.session")) EXPECT_EQ(SESSION_TOUCH_OFF, step.touchKind);
   std::vector<Frame> replayed = Replay("off.session", steps.size() + 5);
   ExpectSameFrames(recorded, replayed, recorded.size());
+}
+
+TEST_F(ReplayProgramTest, RecordingOverTheReplayedSessionIsRefused) {
+  const std::string session = "tapwise-session 1\n- 0/200/3950\n- 1/500/500\n";
+  WriteFile("same.session", session);
+  ASSERT_EQ(0, symlink("same.session", "link.session"));
+  AppOptions options = {};
+  options.replay = "same.session";
+  options.record = "./link.session";
+  EXPECT_EQ(-1, AppModesBegin(options));
+  EXPECT_EQ(session, ReadBytes("same.session"));
+}
+
+TEST_F(ReplayProgramTest, ReplayRecordedAgainKeepsStepsAndNamesItsSourceOnOneLine) {
+  Script script;
+  std::vector<Frame> recorded = Record(script.steps, "run.session");
+  ASSERT_EQ(0, rename("run.session", "odd\nname.session"));
+  AppOptions options = {};
+  options.replay = "odd\nname.session";
+  options.record = "again.session";
+  std::vector<Frame> replayed = Run(options, {}, script.steps.size() + 5);
+  ExpectSameFrames(recorded, replayed, recorded.size());
+  EXPECT_NE(std::string::npos, ReadBytes("again.session").find("\ntouch replay of odd?name.session\n"));
+  std::vector<SessionStep> first = LoadSession("odd\nname.session");
+  std::vector<SessionStep> again = LoadSession("again.session");
+  ASSERT_EQ(first.size(), again.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    char a[SESSION_LINE_MAX + 1], b[SESSION_LINE_MAX + 1];
+    SessionFormatStep(first[i], a, sizeof a);
+    SessionFormatStep(again[i], b, sizeof b);
+    // the replay hands out a quit request with its last step
+    EXPECT_EQ(std::string(a) + (i + 1 == first.size() ? " quit" : ""), b) << "step " << i;
+  }
 }
 
 TEST_F(ReplayProgramTest, CutRecordingReplaysItsWholeStepsThenQuits) {
