@@ -97,7 +97,7 @@ void AppModesEnd() {
   if (modes.recording) RecordStop();
   if (modes.capturing) CaptureStop();
   if (modes.replaying) ReplayStop();
-  AppSetClock(&modes.previousClock);
+  if (modes.replaying || modes.recording) AppSetClock(&modes.previousClock);
   modes = AppModes();
 }
 
