@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
+#include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
 #include "testmode/test_mode.h"
@@ -41,6 +42,8 @@ static int AppElapsed(unsigned since) {
   unsigned difference = AppTicks() - since;
   return difference > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(difference);
 }
+
+AppClock AppGetClock() { return appClock; }
 
 int AppStart(AppLoop* loop) {
   InputInit();
@@ -138,12 +141,14 @@ int AppHandOver() {
   return 0;
 }
 
-int AppMain(int argc, char** argv) {
-  AppOptions options = {};
-  if (AppParseOptions(argc, argv, &options) != 0) {
-    AppPrintUsage(stderr, argc > 0 ? argv[0] : nullptr);
-    exit(APP_USAGE_STATUS);
+int AppMain(const AppOptions& options) {
+  // the touch device is chosen before anything opens it, the probe's included
+  if (options.touchPath != nullptr && TouchDeviceSetPath(options.touchPath) != 0) {
+    fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
+    return APP_USAGE_STATUS;
   }
+  if (options.probe) return AppProbeMain(options, stdout);
+  if (AppModesBegin(options) != 0) return 1;
   if (SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
@@ -163,5 +168,6 @@ int AppMain(int argc, char** argv) {
     quit = AppFrameDraw(&loop);
   }
   AppShutdown(&loop);
+  AppModesEnd();
   return AppHandOver();
 }

@@ -4,9 +4,12 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdio>
+
 struct Screen;
 struct DemoSequencer;
 struct TestMode;
+struct AppOptions;
 
 const int FRAME_MS = 33;
 // No timer: the program paces itself with SDL_GetTicks and SDL_Delay, which need none, and
@@ -37,10 +40,18 @@ struct AppClock {
   void (*delay)(unsigned milliseconds);
 };
 void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
+AppClock AppGetClock();                   // the clock the loop uses now
 
 int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
 void AppShutdown(AppLoop* loop);   // test mode, sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
-int AppMain(int argc, char** argv);  // the whole run, as main does it
+int AppMain(const AppOptions& options);  // the whole run, as main does it
+
+// The optional modes around a run (app/modes.cpp): replay, recording and capture start
+// before SDL and the subsystems, and end after the shutdown.
+int AppModesBegin(const AppOptions& options);  // 0, or -1 with the message printed
+void AppModesEnd();
+// The probe instead of the program: samples and summary on out; 1 without a touch device.
+int AppProbeMain(const AppOptions& options, FILE* out);

@@ -1,3 +1,11 @@
 #include "app/app.h"
+#include "app/options.h"
 
-int main(int argc, char** argv) { return AppMain(argc, argv); }
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  AppOptions options;
+  int status = AppParseOptions(argc, argv, &options, stdout, stderr);
+  if (status != APP_OPTIONS_RUN) return status;
+  return AppMain(options);
+}

@@ -1,16 +1,31 @@
-// Command-line options: one table of the options the program knows, read once at the
-// start. Without options the program runs as it always has.
+// The command line: one table of options, parsed in one place. With no option the program
+// runs as it always has; every addition is reached through an option here.
 #pragma once
 
 #include <cstdio>
 
+extern const char* const APP_VERSION;  // the program's version, as the build names it
+
 struct AppOptions {
-  int testMode;  // --test: start in the hardware test mode
+  const char* record;   // --record FILE: write the session as it runs
+  const char* replay;   // --replay FILE: run from a recorded session
+  int hold;             // --hold: stay on the last frame after a replay
+  const char* capture;  // --capture DIR: save presented frames as PNG files
+  int captureEvery;     // --capture-every N: every Nth logic step; 1 by default
+  int probe;            // --probe: print the touch samples and a summary, no demo
+  int probeSeconds;     // --seconds N: end the probe after N seconds; 0 runs until interrupted
+  int csv;              // --csv: the probe's samples as comma-separated values
+  int testMode;         // --test: start in the hardware test mode
+  const char* touchPath;  // --touch PATH: the touch device to read, raw or input-event
+  int help;
+  int version;
 };
 
-const int APP_USAGE_STATUS = 2;  // the exit status after an unknown option
+const int APP_OPTIONS_RUN = -1;
+const int APP_USAGE_STATUS = 2;  // the exit status after a bad command line
 
-// Fills the options from argv[1..argc-1]; gives 0, or -1 at the first option it does not
-// know (the options are then as far as they were read).
-int AppParseOptions(int argc, char** argv, AppOptions* options);
-void AppPrintUsage(FILE* stream, const char* program);  // one line per option
+// Fills options from argv. APP_OPTIONS_RUN when the program is to run; otherwise the exit
+// status: 0 after --help or --version (printed on out), 2 after a bad command line (the
+// fault and the usage printed on err).
+int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE* err);
+void AppPrintUsage(FILE* stream);

@@ -32,12 +32,15 @@ struct InputState {
   int pointerY;
   int pointerButton;
   TouchSample touchSample;
+  const InputTap* tap;
+  const InputSource* source;
 };
 
 InputState input;
 SDL_Event event;
 
 const char* const TOUCH_DEVICE_PATH = "/dev/touchscreen/wm97xx";
+const int SOURCE_FD = 0x50C;  // stands for the source's device; never read or closed
 const int AXIS_THRESHOLD = 20000;
 const uint32_t DIRECTION_BITS = KEY_UP | KEY_DOWN | KEY_LEFT | KEY_RIGHT;
 
@@ -169,7 +172,11 @@ static void TouchOpen() {
   input.offsetX = 0;
   input.offsetY = 0;
   input.touchSample = TouchSample();
-  input.touchFd = TouchDeviceOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
+  if (input.source != nullptr) {
+    input.touchFd = input.source->touchOpen(input.source->context) ? SOURCE_FD : -1;
+  } else {
+    input.touchFd = TouchDeviceOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
+  }
   input.pointerEnabled = input.touchFd != -1 ? 1 : 0;
 }
 
@@ -177,12 +184,21 @@ static void TouchReadSample() {
   // Read into a scratch record and keep it only when it came whole: a failed or short
   // read leaves the previous sample as it was, never half-new.
   unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  long got = TouchDeviceRead(input.touchFd, bytes, sizeof bytes);
-  if (got == static_cast<long>(sizeof bytes)) input.touchSample = TouchSampleFromBytes(bytes);
+  long got = input.source != nullptr
+                 ? input.source->touchRead(bytes, sizeof bytes, input.source->context)
+                 : TouchDeviceRead(input.touchFd, bytes, sizeof bytes);
+  bool whole = got == static_cast<long>(sizeof bytes);
+  if (whole) input.touchSample = TouchSampleFromBytes(bytes);
+  if (input.tap != nullptr) {
+    input.tap->touchRead(got, input.touchSample, input.tap->context);
+  }
 }
 
 static void TouchStep() {
   if (!input.pointerEnabled) {
+    if (input.tap != nullptr) {
+      input.tap->touchRead(INPUT_TOUCH_OFF, input.touchSample, input.tap->context);
+    }
     input.pointerX = 0;
     input.pointerY = 0;
     input.pointerButton = 0;
@@ -203,7 +219,7 @@ static void TouchStep() {
 }
 
 static void TouchClose() {
-  if (input.pointerEnabled) TouchDeviceClose(input.touchFd);
+  if (input.pointerEnabled && input.source == nullptr) TouchDeviceClose(input.touchFd);
   input.pointerEnabled = 0;
   input.touchFd = -1;
 }
@@ -231,7 +247,10 @@ void InputUpdate() {
     input.prevAxisBits[pad] = input.axisBits[pad];
     input.buttonDowns[pad] = 0;
   }
-  while (SDL_PollEvent(&event)) {
+  if (input.source != nullptr) input.source->update(input.source->context);
+  while (input.source != nullptr ? input.source->pollEvent(&event, input.source->context)
+                                 : SDL_PollEvent(&event)) {
+    if (input.tap != nullptr) input.tap->polled(event, input.tap->context);
     PadKeysTranslate(&event);
     InputDispatch(event);
   }
@@ -258,6 +277,9 @@ uint32_t PadPressed(int pad) {
   return (input.held[pad] & ~input.prevHeld[pad]) |
          (input.axisBits[pad] & ~input.prevAxisBits[pad]);
 }
+
+void InputSetTap(const InputTap* tap) { input.tap = tap; }
+void InputSetSource(const InputSource* source) { input.source = source; }
 
 int PointerEnabled() { return input.pointerEnabled; }
 int PointerButton() { return input.pointerButton; }

@@ -142,7 +142,8 @@ static bool SessionParseEvent(const char* text, size_t length, SessionEvent* eve
     return true;
   }
   if (text[0] == 'k') {
-    if (!SessionParseEdge(text + 1, end, 0xFFFF, &down, &number)) return false;
+    // SDL never gives a key beyond its table, and the input module reads it as an SDLKey
+    if (!SessionParseEdge(text + 1, end, SDLK_LAST - 1, &down, &number)) return false;
     *event = {down ? SESSION_KEY_DOWN : SESSION_KEY_UP, 0, static_cast<int>(number), 0};
     return true;
   }

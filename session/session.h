@@ -11,8 +11,9 @@
 // CLOCK  "-", or 1 to 8 comma-separated clock readings in milliseconds (0..4294967295)
 // TOUCH  PEN/RAWX/RAWY (each 0..65535): a whole sample read; "fail": the read failed;
 //        "short": it came short; "off": no touch device, nothing read
-// EVENT  k+N / k-N: key N (0..65535) down / up; jP+B / jP-B: joystick P button B (0..255)
-//        down / up; aP.A=V: joystick P axis A (0..255) at V (-32768..32767); quit
+// EVENT  k+N / k-N: key N (0..322, SDL's key values) down / up; jP+B / jP-B: joystick P
+//        button B (0..255) down / up; aP.A=V: joystick P axis A (0..255) at V
+//        (-32768..32767); quit
 // DIGEST 8 hexadecimal digits
 // A last line without its line feed is a step cut short while it was written: the reader
 // ends before it. Anything else out of place is an error naming the file and line.

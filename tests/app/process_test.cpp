@@ -3,17 +3,25 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <SDL/SDL_image.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "session/session.h"
 
 #include "demo/demo_one.h"
 
@@ -44,13 +52,13 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
 }
 
-bool HandlesSigint(pid_t pid) {
+bool HandlesSignal(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("SigCgt:", 0) == 0) {
       unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGINT - 1)) & 1;
+      return (mask >> (signal - 1)) & 1;
     }
   }
   return false;
@@ -89,7 +97,7 @@ Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& m
   close(pipeFds[1]);
   if (childPid != nullptr) *childPid = pid;
   if (interrupt) {
-    for (int i = 0; i < 1000 && !HandlesSigint(pid); ++i) usleep(10000);
+    for (int i = 0; i < 1000 && !HandlesSignal(pid, SIGINT); ++i) usleep(10000);
     kill(pid, SIGINT);
   }
   std::string output;
@@ -191,6 +199,225 @@ TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(255, outcome.status);
   EXPECT_EQ("", ReadAll(record));
+}
+
+// The program with arguments, both output streams kept apart. When `signalOn` appears on
+// the stream it is watched for, the program gets `signal`; `fileLimit` caps the size of the
+// files it writes, as a full disk would.
+struct ProgramRun {
+  std::vector<std::string> arguments;
+  std::string signalOn;
+  bool watchErr = false;
+  int signal = SIGTERM;
+  int signalAfterLines = 0;  // or once the watched stream has this many lines
+  rlim_t fileLimit = RLIM_INFINITY;
+};
+
+struct Ran {
+  int status;  // exit status, or -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+Ran RunWith(const ProgramRun& run) {
+  int outFds[2], errFds[2];
+  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outFds[1], STDOUT_FILENO);
+    dup2(errFds[1], STDERR_FILENO);
+    close(outFds[0]);
+    close(errFds[0]);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct rlimit limit = {run.fileLimit, run.fileLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+    if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
+    std::vector<char*> argv = {const_cast<char*>(PROGRAM.c_str())};
+    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(PROGRAM.c_str(), argv.data());
+    _exit(92);
+  }
+  close(outFds[1]);
+  close(errFds[1]);
+  Ran ran = {0, "", ""};
+  bool signalled = run.signalOn.empty() && run.signalAfterLines == 0;
+  pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
+  std::string* streams[2] = {&ran.out, &ran.err};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, -1) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        open -= 1;
+      } else {
+        streams[i]->append(buffer, static_cast<size_t>(got));
+      }
+    }
+    const std::string& watched = run.watchErr ? ran.err : ran.out;
+    bool seen = run.signalAfterLines > 0
+                    ? std::count(watched.begin(), watched.end(), '\n') >= run.signalAfterLines
+                    : watched.find(run.signalOn) != std::string::npos;
+    if (!signalled && seen) {
+      // SDL turns the signal into a quit request once it has set up its handler
+      for (int i = 0; i < 1000 && !HandlesSignal(pid, run.signal); ++i) usleep(10000);
+      kill(pid, run.signal);
+      signalled = true;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+Ran RunArguments(const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.arguments = arguments;
+  return RunWith(run);
+}
+
+std::string Usage() { return RunArguments({"--help"}).out; }
+
+TEST(OptionsTest, HelpAndVersionPrintAndEndWithZero) {
+  Ran help = RunArguments({"--help"});
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: tapwise [OPTION]...\n"));
+  for (const char* option : {"--record FILE", "--replay FILE", "--hold", "--capture DIR",
+                             "--capture-every N", "--probe", "--seconds N", "--csv", "--version"}) {
+    EXPECT_NE(std::string::npos, help.out.find(std::string("  ") + option + " ")) << option;
+  }
+  EXPECT_EQ("", help.err);
+  Ran version = RunArguments({"--version"});
+  EXPECT_EQ(0, version.status);
+  EXPECT_EQ("tapwise " TAPWISE_VERSION "\n", version.out);
+}
+
+struct BadCommandLine {
+  std::vector<std::string> arguments;
+  const char* fault;
+};
+
+TEST(OptionsTest, BadCommandLinePrintsUsageAndEndsWithTwoBeforeStarting) {
+  const BadCommandLine cases[] = {
+      {{"--frobnicate"}, "tapwise: --frobnicate is not an option\n"},
+      {{"record"}, "tapwise: record is not an option\n"},
+      {{"--record"}, "tapwise: --record needs an argument\n"},
+      {{"--probe", "--seconds"}, "tapwise: --seconds needs an argument\n"},
+      {{"--capture", "x", "--capture-every", "0"},
+       "tapwise: --capture-every needs a whole number from 1 to 1000000\n"},
+      {{"--probe", "--seconds", "12s"}, "tapwise: --seconds needs a whole number from 1 to 1000000\n"},
+      {{"--hold"}, "tapwise: --hold needs --replay\n"},
+      {{"--csv"}, "tapwise: --csv needs --probe\n"},
+      {{"--probe", "--record", "x"}, "tapwise: --probe does not go with --record or --capture\n"},
+  };
+  std::string usage = Usage();
+  for (const BadCommandLine& bad : cases) {
+    Ran ran = RunArguments(bad.arguments);
+    EXPECT_EQ(2, ran.status) << bad.fault;
+    EXPECT_EQ(std::string(bad.fault) + usage, ran.err);
+    EXPECT_EQ("", ran.out) << bad.fault;  // SDL was never started: it would have said so
+  }
+  // nothing was written where the options named a file
+  EXPECT_NE(0, access((std::string(TAPWISE_RUN_DIR) + "/x").c_str(), F_OK));
+}
+
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tapwise-process-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    scratch = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + scratch).c_str()); }
+  std::string scratch;
+};
+
+TEST_F(ScratchTest, FullDiskStopsTheRecordingWithOneMessageAndTheProgramRunsOn) {
+  std::string session = scratch + "/full.session";
+  ProgramRun run;
+  run.arguments = {"--record", session};
+  run.fileLimit = 1500;
+  run.signalOn = "tapwise: recording stopped";
+  run.watchErr = true;
+  Ran ran = RunWith(run);
+  EXPECT_EQ(0, ran.status) << "the program did not end through its own quit";
+  EXPECT_EQ("tapwise: recording stopped: " + session + ": File too large\n", ran.err);
+  std::string bytes = ReadAll(session);
+  EXPECT_LE(bytes.size(), 1500u);
+  // what was written is a session whose steps all read back
+  SessionReader reader;
+  ASSERT_EQ(0, SessionOpen(&reader, session.c_str())) << reader.message;
+  SessionStep step;
+  int steps = 0, result;
+  while ((result = SessionRead(&reader, &step)) == 1) steps += 1;
+  EXPECT_EQ(0, result) << reader.message;
+  EXPECT_GT(steps, 10);
+  SessionClose(&reader);
+}
+
+TEST_F(ScratchTest, RecordingIntoAFolderThatCannotBeWrittenRunsWithoutIt) {
+  ProgramRun run;
+  run.arguments = {"--record", scratch + "/no/such/folder/s.session"};
+  run.signalOn = "tapwise: recording stopped";
+  run.watchErr = true;
+  Ran ran = RunWith(run);
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: recording stopped: " + scratch + "/no/such/folder/s.session: No such file or directory\n",
+            ran.err);
+}
+
+TEST_F(ScratchTest, ReplayOfAFileThatIsNoSessionIsRefused) {
+  std::string path = scratch + "/notes.txt";
+  std::ofstream(path) << "shopping list\n";
+  Ran ran = RunArguments({"--replay", path});
+  EXPECT_EQ(1, ran.status);
+  EXPECT_EQ("tapwise: no replay: " + path + ":1: not a tapwise session\n", ran.err);
+}
+
+TEST_F(ScratchTest, ReplayCapturesTheRecordedFramesWithoutADisplay) {
+  std::string shots = scratch + "/shots";
+  Ran ran = RunArguments({"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots});
+  EXPECT_EQ(0, ran.status) << ran.err;
+  EXPECT_EQ("", ran.err);
+  SessionReader reader;
+  ASSERT_EQ(0, SessionOpen(&reader, TAPWISE_SOURCE_DIR "/tests/data/story.session")) << reader.message;
+  SessionStep step;
+  int steps = 0;
+  while (SessionRead(&reader, &step) == 1) {
+    steps += 1;
+    char name[64];
+    snprintf(name, sizeof name, "/step-%06d.png", steps);
+    SDL_Surface* png = IMG_Load((shots + name).c_str());
+    ASSERT_NE(nullptr, png) << name;
+    SDL_Surface* frame = SDL_CreateRGBSurface(0, png->w, png->h, 16, 0xF800, 0x07E0, 0x001F, 0);
+    SDL_BlitSurface(png, nullptr, frame, nullptr);
+    EXPECT_EQ(step.digest, SessionFrameDigest(frame)) << "frame " << steps << " differs";
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(png);
+  }
+  SessionClose(&reader);
+  EXPECT_GT(steps, 40);
+  char after[64];
+  snprintf(after, sizeof after, "/step-%06d.png", steps + 1);
+  EXPECT_NE(0, access((shots + after).c_str(), F_OK)) << "a frame after the last step";
+}
+
+TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
+  ProgramRun run;
+  run.arguments = {"--probe", "--csv"};
+  run.signalAfterLines = 4;  // the heading and a few samples
+  run.signal = SIGINT;
+  Ran ran = RunWith(run);
+  EXPECT_EQ(0, ran.status) << ran.err;
+  EXPECT_EQ(0u, ran.out.find("ms,pen,rawX,rawY,x,y\n0,0,"));
+  EXPECT_NE(std::string::npos, ran.out.find("\n# samples: ")) << ran.out;
+  EXPECT_NE(std::string::npos, ran.out.find("\n# failed reads: 0, short reads: 0\n"));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(SessionTest, ReplaysARecordedSessionThroughThePointer) {
 
 TEST_F(SessionTest, EveryFieldReadsBackAsWritten) {
   const std::string lines[] = {
-      "- 0/0/0",
+      "- 0/0/0 k+322 k-0",
       "0 65535/65535/65535",
       "1,2,3,4,5,6,7,4294967295 fail k+113 k-27 quit",
       "5000 short j0+11 j255-0 a1.0=-32768 a0.255=32767 =0123abcd",
@@ -103,6 +103,7 @@ TEST_F(SessionTest, EveryMalformedLineIsNamedWithItsFileAndLine) {
       {"- 0/0/0 j0+256\n", 2, "bad event \"j0+256\""},
       {"- 0/0/0 j+11\n", 2, "bad event"},
       {"- 0/0/0 k+99999999999999999999\n", 2, "bad event"},
+      {"- 0/0/0 k+323\n", 2, "bad event \"k+323\""},  // beyond SDL's key values
       {"- 0/0/0 a0.0=32768\n", 2, "bad event"},
       {"- 0/0/0 a0.0=-32769\n", 2, "bad event"},
       {"- 0/0/0 quit =123\n", 2, "bad digest"},

@@ -4,8 +4,8 @@
 
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +75,15 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
 bool SdlIsCompat() {
   const SDL_version* linked = SDL_Linked_Version();
   return linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
+}
+
+std::vector<uint16_t> SurfacePixels(SDL_Surface* surface) {
+  std::vector<uint16_t> pixels(static_cast<size_t>(surface->w) * surface->h);
+  for (int y = 0; y < surface->h; ++y) {
+    memcpy(&pixels[static_cast<size_t>(y) * surface->w],
+           static_cast<Uint8*>(surface->pixels) + y * surface->pitch, surface->w * 2);
+  }
+  return pixels;
 }
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y) {

@@ -35,6 +35,7 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
 bool SdlIsCompat();
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
+std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 uint32_t Bits(float value);  // the float's bit pattern, for comparisons to the last bit
 

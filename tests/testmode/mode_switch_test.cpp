@@ -214,29 +214,36 @@ TEST(OptionsTest, KnownOptionsSetTheirFieldAndAnUnknownOneStops) {
     int result;
     int testMode;
   } cases[] = {
-      {{"tapwise"}, 0, 0},
-      {{"tapwise", "--test"}, 0, 1},
-      {{"tapwise", "--test", "--test"}, 0, 1},
-      {{"tapwise", "--tests"}, -1, 0},
-      {{"tapwise", "-t"}, -1, 0},
-      {{"tapwise", ""}, -1, 0},
+      {{"tapwise"}, APP_OPTIONS_RUN, 0},
+      {{"tapwise", "--test"}, APP_OPTIONS_RUN, 1},
+      {{"tapwise", "--test", "--test"}, APP_OPTIONS_RUN, 1},
+      {{"tapwise", "--tests"}, APP_USAGE_STATUS, 0},
+      {{"tapwise", "-t"}, APP_USAGE_STATUS, 0},
+      {{"tapwise", ""}, APP_USAGE_STATUS, 0},
+      {{"tapwise", "--test", "--probe"}, APP_USAGE_STATUS, 1},
   };
   for (const auto& c : cases) {
     std::vector<char*> argv;
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     AppOptions options = {};
-    EXPECT_EQ(c.result, AppParseOptions(static_cast<int>(argv.size()), argv.data(), &options)) << c.args.back();
+    FILE* quiet = fopen("/dev/null", "w");
+    EXPECT_EQ(c.result, AppParseOptions(static_cast<int>(argv.size()), argv.data(), &options,
+                                        quiet, quiet))
+        << c.args.back();
+    fclose(quiet);
     EXPECT_EQ(c.testMode, options.testMode) << c.args.back();
   }
 }
 
 TEST(OptionsTest, UsageNamesEveryOption) {
-  char buffer[512] = {};
+  char buffer[2048] = {};
   FILE* stream = fmemopen(buffer, sizeof buffer - 1, "w");
-  AppPrintUsage(stream, "./tapwise");
+  AppPrintUsage(stream);
   fclose(stream);
-  EXPECT_EQ(0, strncmp(buffer, "usage: ./tapwise [option]...\n", 29)) << buffer;
-  EXPECT_NE(nullptr, strstr(buffer, "  --test ")) << buffer;
+  EXPECT_EQ(0, strncmp(buffer, "usage: tapwise [OPTION]...\n", 27)) << buffer;
+  for (const char* option : {"  --test ", "  --touch PATH ", "  --record FILE ", "  --probe "}) {
+    EXPECT_NE(nullptr, strstr(buffer, option)) << buffer;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(UsageTest, AnUnknownOptionPrintsTheUsageAndEndsWithTwo) {
     int status = pclose(program);
     ASSERT_TRUE(WIFEXITED(status)) << option;
     EXPECT_EQ(2, WEXITSTATUS(status)) << option;
-    EXPECT_EQ(0u, errors.find("usage: ./tapwise [option]...\n")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("usage: tapwise [OPTION]...\n")) << errors;
     EXPECT_NE(std::string::npos, errors.find("--test")) << errors;
   }
 }

@@ -1,0 +1,17 @@
+// Frame capture: saves presented frames as PNG files (through libpng), named by logic step
+// ("step-000042.png"), every frame or every Nth. A file that cannot be written ends the
+// capture with one message on standard error; the program runs on.
+#pragma once
+
+#include <SDL/SDL.h>
+
+struct Screen;
+
+// Into folder dir (made when missing), every `every` steps; -1 with the message printed
+// when the folder cannot be made or this build has no PNG writer.
+int CaptureStart(const char* dir, int every);
+void CapturePresented(Screen* screen, void* context);  // the present hook: counts, maybe saves
+void CaptureStop();
+int CaptureAvailable();  // 0 in a build without libpng (the handheld's, unless it has it)
+// One surface as an 8-bit RGB PNG file; 0, or -1 with errno's reason when it failed.
+int CaptureWritePng(SDL_Surface* surface, const char* path);

@@ -1,0 +1,371 @@
+// Recording and replay through the whole program: a scripted run is recorded through the
+// real loop, replayed from its file, and every frame and status line must come out the
+// same. Cut recordings replay up to their last whole step; bad lines end the replay with the
+// reader's message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "input/input.h"
+#include "replay/replay.h"
+#include "screen/screen.h"
+#include "tests/support/program_test.h"
+#include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
+#include "text/text_internal.h"
+
+namespace {
+
+struct Frame {
+  std::vector<uint16_t> pixels;
+  std::vector<std::string> lines;
+};
+
+// A clock that moves when the loop sleeps and, while recording, by a drawing time that
+// changes from frame to frame, so the status lines show work, draw times and frame skips.
+struct TestClock {
+  unsigned now = 7000;
+  int frames = 0;
+  bool slowDrawing = false;
+};
+TestClock testClock;
+
+unsigned TestTicks() { return testClock.now; }
+void TestDelay(unsigned milliseconds) { testClock.now += milliseconds; }
+
+void GrabFrame(Screen* screen, void* context) {
+  static_cast<Frame*>(context)->pixels = SurfacePixels(screen->display);
+  testClock.frames += 1;
+  if (testClock.slowDrawing) testClock.now += static_cast<unsigned>(testClock.frames * 13 % 45);
+}
+
+// A person's run in short: calibrate, take and turn the square, switch demos with R, drag
+// and fling the disc, arrow key, axis, volume, a failed and a short touch read, then START
+// with SELECT. A step's touch is "fail" or "short" where the read goes wrong.
+struct Script {
+  std::vector<SessionStep> steps;
+  void Pen(int pen, int x, int y, const std::string& events = "") {
+    steps.push_back(PenStep(pen, x, y, events));
+  }
+  void Fault(const char* line) { steps.push_back(StepFromLine(line)); }
+  Script() {
+    for (int i = 0; i < 5; ++i) Pen(0, 0, 239);
+    Pen(1, 100, 100);
+    Pen(0, 100, 100);
+    Pen(0, 100, 100, "k+273");
+    Pen(1, 190, 120, "k-273");
+    Pen(1, 205, 130);
+    Fault("- fail");
+    Pen(1, 190, 150, "a0.0=-30000");
+    Fault("- short a0.0=0");
+    Pen(0, 190, 150, "j0+11");
+    Pen(0, 190, 150, "j0-11");
+    Pen(0, 190, 150);
+    Pen(0, 190, 150);
+    Pen(1, 50, 50);
+    Pen(0, 50, 50);
+    Pen(0, 50, 50);
+    Pen(1, 160, 120);
+    Pen(1, 180, 120);
+    Pen(1, 200, 120);
+    for (int i = 0; i < 6; ++i) Pen(0, 200, 120);
+    Pen(0, 200, 120, "j0+16");
+    Pen(0, 200, 120, "j0-16 j0+8");
+    Pen(0, 200, 120, "j0+9");
+  }
+};
+
+class ReplayProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    testClock = TestClock();
+    static const AppClock clock = {TestTicks, TestDelay};
+    AppSetClock(&clock);
+  }
+
+  // Runs the program with the options until it quits (at most `limit` frames); the script's
+  // steps, when given, feed the touch panel and SDL's queue.
+  std::vector<Frame> Run(const AppOptions& options, const std::vector<SessionStep>& steps,
+                         size_t limit) {
+    TouchScriptReset();
+    for (const SessionStep& step : steps) {
+      if (step.touchKind == SESSION_TOUCH_SAMPLE) TouchScriptAppend(step.touch);
+    }
+    EXPECT_EQ(0, AppModesBegin(options));
+    AppLoop loop = {};
+    EXPECT_EQ(0, AppStart(&loop));
+    std::vector<Frame> frames;
+    int quit = 0;
+    while (!quit && frames.size() < limit) {
+      size_t i = frames.size();
+      if (i < steps.size()) {
+        PushSessionEvents(steps[i]);
+        if (steps[i].touchKind == SESSION_TOUCH_FAILED) TouchScriptFailReads(1, -1);
+        if (steps[i].touchKind == SESSION_TOUCH_SHORT) TouchScriptFailReads(1, 9);
+      }
+      frames.emplace_back();
+      AppFrameLogic(&loop);
+      for (int line = 0; line < TextLineCount(); ++line) frames.back().lines.push_back(TextLine(line));
+      ScreenSetPresentHook(GrabFrame, &frames.back());
+      quit = AppFrameDraw(&loop);
+    }
+    AppShutdown(&loop);
+    AppModesEnd();
+    return frames;
+  }
+
+  std::vector<Frame> Record(const std::vector<SessionStep>& steps, const char* path) {
+    AppOptions options = {};
+    options.record = path;
+    testClock.slowDrawing = true;
+    std::vector<Frame> frames = Run(options, steps, steps.size() + 5);
+    testClock.slowDrawing = false;
+    return frames;
+  }
+
+  std::vector<Frame> Replay(const char* path, size_t limit) {
+    AppOptions options = {};
+    options.replay = path;
+    testClock.now = 1;  // far from the recorded clock: only the file's readings may count
+    return Run(options, {}, limit);
+  }
+
+  static void ExpectSameFrames(const std::vector<Frame>& expected, const std::vector<Frame>& got,
+                               size_t count) {
+    ASSERT_EQ(count, got.size());
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(expected[i].lines, got[i].lines) << "frame " << i;
+      EXPECT_TRUE(expected[i].pixels == got[i].pixels) << "frame " << i << " differs";
+    }
+  }
+};
+
+TEST_F(ReplayProgramTest, ReplayDrawsTheRecordedFramesPixelForPixel) {
+  Script script;
+  std::vector<Frame> recorded = Record(script.steps, "run.session");
+  ASSERT_EQ(script.steps.size(), recorded.size());
+
+  std::string file = ReadBytes("run.session");
+  EXPECT_EQ(0u, file.find("tapwise-session 1\nprogram tapwise " + std::string(APP_VERSION) +
+                          "\nplatform scripted\ntouch touch script\nstarted 20"));
+  std::vector<SessionStep> kept = LoadSession("run.session");
+  ASSERT_EQ(script.steps.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(script.steps[i].touchKind, kept[i].touchKind) << "step " << i;
+    EXPECT_EQ(script.steps[i].eventCount, kept[i].eventCount) << "step " << i;
+    EXPECT_EQ(i == 0 ? 5 : 4, kept[i].tickCount) << "step " << i;
+  }
+  // the drawing times show: some frames took longer than a frame
+  bool slowFrame = false;
+  for (const Frame& frame : recorded) {
+    slowFrame = slowFrame || std::find(frame.lines.begin(), frame.lines.end(), "Frame Skip : 1") !=
+                                 frame.lines.end();
+  }
+  EXPECT_TRUE(slowFrame);
+
+  std::vector<Frame> replayed = Replay("run.session", script.steps.size() + 5);
+  EXPECT_EQ(0, TouchScriptReads()) << "the replay read the touch device";
+  ExpectSameFrames(recorded, replayed, recorded.size());
+}
+
+TEST_F(ReplayProgramTest, RunWithoutTouchDeviceReplaysWithoutOne) {
+  Script script;
+  std::vector<SessionStep> steps(script.steps.end() - 6, script.steps.end());
+  for (SessionStep& step : steps) step.touchKind = SESSION_TOUCH_OFF;
+  TouchScriptSetMissing(1);
+  AppOptions options = {};
+  options.record = "off.session";
+  std::vector<Frame> recorded;
+  {
+    // Run() resets the script, which would bring the device back
+    EXPECT_EQ(0, AppModesBegin(options));
+    AppLoop loop = {};
+    ASSERT_EQ(0, AppStart(&loop));
+    for (const SessionStep& step : steps) {
+      PushSessionEvents(step);
+      recorded.emplace_back();
+      AppFrameLogic(&loop);
+      for (int line = 0; line < TextLineCount(); ++line) recorded.back().lines.push_back(TextLine(line));
+      ScreenSetPresentHook(GrabFrame, &recorded.back());
+      AppFrameDraw(&loop);
+    }
+    AppShutdown(&loop);
+    AppModesEnd();
+  }
+  EXPECT_EQ("Pointing Device Disable. 0", recorded[0].lines[1]);
+  for (const SessionStep& step : LoadSession("off.session")) EXPECT_EQ(SESSION_TOUCH_OFF, step.touchKind);
+  std::vector<Frame> replayed = Replay("off.session", steps.size() + 5);
+  ExpectSameFrames(recorded, replayed, recorded.size());
+}
+
+TEST_F(ReplayProgramTest, RecordingOverTheReplayedSessionIsRefused) {
+  const std::string session = "tapwise-session 1\n- 0/200/3950\n- 1/500/500\n";
+  WriteFile("same.session", session);
+  ASSERT_EQ(0, symlink("same.session", "link.session"));
+  AppOptions options = {};
+  options.replay = "same.session";
+  options.record = "./link.session";
+  EXPECT_EQ(-1, AppModesBegin(options));
+  EXPECT_EQ(session, ReadBytes("same.session"));
+}
+
+TEST_F(ReplayProgramTest, ReplayRecordedAgainKeepsStepsAndNamesItsSourceOnOneLine) {
+  Script script;
+  std::vector<Frame> recorded = Record(script.steps, "run.session");
+  ASSERT_EQ(0, rename("run.session", "odd\nname.session"));
+  AppOptions options = {};
+  options.replay = "odd\nname.session";
+  options.record = "again.session";
+  std::vector<Frame> replayed = Run(options, {}, script.steps.size() + 5);
+  ExpectSameFrames(recorded, replayed, recorded.size());
+  EXPECT_NE(std::string::npos, ReadBytes("again.session").find("\ntouch replay of odd?name.session\n"));
+  std::vector<SessionStep> first = LoadSession("odd\nname.session");
+  std::vector<SessionStep> again = LoadSession("again.session");
+  ASSERT_EQ(first.size(), again.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    char a[SESSION_LINE_MAX + 1], b[SESSION_LINE_MAX + 1];
+    SessionFormatStep(first[i], a, sizeof a);
+    SessionFormatStep(again[i], b, sizeof b);
+    // the replay hands out a quit request with its last step
+    EXPECT_EQ(std::string(a) + (i + 1 == first.size() ? " quit" : ""), b) << "step " << i;
+  }
+}
+
+TEST_F(ReplayProgramTest, CutRecordingReplaysItsWholeStepsThenQuits) {
+  Script script;
+  std::vector<Frame> recorded = Record(script.steps, "run.session");
+  std::string file = ReadBytes("run.session");
+  // cut inside the twentieth step's line
+  size_t cut = 0;
+  for (int lines = 0; lines < 5 + 20; ++lines) cut = file.find('\n', cut) + 1;
+  WriteFile("cut.session", file.substr(0, cut + 7));
+  std::vector<Frame> replayed = Replay("cut.session", script.steps.size() + 5);
+  ExpectSameFrames(recorded, replayed, 20);
+  EXPECT_STREQ("", ReplayFault());
+}
+
+// What the input module sees of a replay, step by step, until the replay requests quitting.
+struct Seen {
+  std::vector<std::vector<int>> steps;  // pointer x, y, pen and pad 0's bits
+  bool refused = false;
+  std::string fault;
+};
+
+Seen ReplayInput(const char* path, int hold = 0, int extra = 0) {
+  Seen seen;
+  char message[SESSION_MESSAGE_SIZE];
+  if (ReplayStart(path, hold, message, sizeof message) != 0) {
+    seen.refused = true;
+    seen.fault = message;
+    return seen;
+  }
+  InputInit();
+  for (int i = 0; i < 1000; ++i) {
+    InputUpdate();
+    seen.steps.push_back({PointerX(), PointerY(), PointerButton(), static_cast<int>(PadHeld(0))});
+    if (InputQuitRequested() || (hold && i >= ReplayStepsDone() - 1 + extra)) break;
+  }
+  seen.fault = ReplayFault();
+  InputQuit();
+  ReplayStop();
+  return seen;
+}
+
+TEST_F(ReplayProgramTest, RecordingCutAtEveryByteReplaysUpToItsLastWholeStep) {
+  Script script;
+  Record(script.steps, "run.session");
+  std::string file = ReadBytes("run.session");
+  Seen whole = ReplayInput("run.session");
+  ASSERT_EQ(script.steps.size(), whole.steps.size());
+  size_t headerEnd = 0;
+  for (int lines = 0; lines < 5; ++lines) headerEnd = file.find('\n', headerEnd) + 1;
+  for (size_t length = 0; length <= file.size(); ++length) {
+    WriteFile("cut.session", file.substr(0, length));
+    Seen cut = ReplayInput("cut.session");
+    size_t magicEnd = file.find('\n') + 1;
+    if (length < magicEnd) {
+      EXPECT_TRUE(cut.refused) << length;
+      EXPECT_NE(std::string::npos, cut.fault.find("cut.session:")) << cut.fault;
+      continue;
+    }
+    size_t wholeSteps = 0;
+    for (size_t i = headerEnd; i < length; ++i) wholeSteps += file[i] == '\n';
+    ASSERT_FALSE(cut.refused) << length << ": " << cut.fault;
+    EXPECT_EQ("", cut.fault) << length;
+    // with no whole step the program still runs one update, which asks to quit
+    ASSERT_EQ(wholeSteps > 0 ? wholeSteps : 1, cut.steps.size()) << "cut at byte " << length;
+    for (size_t i = 0; i < wholeSteps; ++i) EXPECT_EQ(whole.steps[i], cut.steps[i]) << length;
+  }
+}
+
+TEST_F(ReplayProgramTest, HoldKeepsTheLastStepWithoutQuitting) {
+  WriteFile("hold.session", "tapwise-session 1\n10 1/1000/1000\n20 1/2000/3000 j0+12\n");
+  Seen held = ReplayInput("hold.session", 1, 5);
+  ASSERT_EQ(7u, held.steps.size());
+  for (size_t i = 2; i < held.steps.size(); ++i) EXPECT_EQ(held.steps[1], held.steps[i]);
+  Seen ended = ReplayInput("hold.session");
+  EXPECT_EQ(2u, ended.steps.size());
+}
+
+struct BadLine {
+  const char* what;
+  std::string line;
+  const char* message;
+};
+
+TEST_F(ReplayProgramTest, BadLineEndsTheReplayThereWithItsMessage) {
+  std::string events;
+  for (int i = 0; i < 129; ++i) events += " k+32";
+  const BadLine cases[] = {
+      {"huge clock", "99999999999 1/2/3", "bad clock \"99999999999\""},
+      {"nine clock readings", "1,2,3,4,5,6,7,8,9 1/2/3", "bad clock"},
+      {"negative raw value", "- 1/-2/3", "bad touch read \"1/-2/3\""},
+      {"raw value over 16 bits", "- 1/2/65536", "bad touch read"},
+      {"negative key", "- 1/2/3 k+-5", "bad event \"k+-5\""},
+      {"joystick 256", "- 1/2/3 j256+1", "bad event"},
+      {"axis beyond 16 bits", "- 1/2/3 a0.1=40000", "bad event"},
+      {"too many events", "- 1/2/3" + events, "more than 128 events in one step"},
+      {"very long line", "- 1/2/3 " + std::string(5000, 'k'), "line longer than 4096 characters"},
+      {"NUL byte", std::string("- 1/2/3 k+3\0k", 13), "NUL byte in the line"},
+      {"binary bytes", "\xff\xfe\x01 1/2/3", "bad clock \"???\""},
+      {"bad digest", "- 1/2/3 =12zz", "bad digest"},
+      {"no touch read", "123", "a step needs a clock and a touch read"},
+      {"device gone", "- off", "touch read \"off\" in a session with a touch device"},
+  };
+  for (const BadLine& bad : cases) {
+    WriteFile("bad.session", "tapwise-session 1\n# two good steps\n- 0/200/3950\n- 1/500/500\n" +
+                                 bad.line + "\n- 1/600/600\n");
+    Seen seen = ReplayInput("bad.session");
+    ASSERT_FALSE(seen.refused) << bad.what;
+    EXPECT_EQ(2u, seen.steps.size()) << bad.what;
+    EXPECT_EQ(0u, seen.fault.find("bad.session:5: ")) << bad.what << ": " << seen.fault;
+    EXPECT_NE(std::string::npos, seen.fault.find(bad.message)) << bad.what << ": " << seen.fault;
+  }
+}
+
+TEST_F(ReplayProgramTest, FileThatIsNoSessionIsRefused) {
+  const BadLine cases[] = {
+      {"missing", "", "nothing.session: cannot be read"},
+      {"empty", "", "refused.session:0: not a tapwise session"},
+      {"text", "hello\n", "refused.session:1: not a tapwise session"},
+      {"newer format", "tapwise-session 2\n", "refused.session:1: a session of a format version"},
+      {"unknown header", "tapwise-session 1\nfavourite blue\n", "refused.session:2: unknown header line"},
+      {"first step bad", "tapwise-session 1\n9x y\n", "refused.session:2: bad clock \"9x\""},
+  };
+  for (const BadLine& bad : cases) {
+    std::string path = std::string(bad.what) == "missing" ? "nothing.session" : "refused.session";
+    if (path == "refused.session") WriteFile(path, bad.line);
+    Seen seen = ReplayInput(path.c_str());
+    EXPECT_TRUE(seen.refused) << bad.what;
+    EXPECT_EQ(0u, seen.fault.find(bad.message)) << bad.what << ": " << seen.fault;
+  }
+}
+
+}  // namespace

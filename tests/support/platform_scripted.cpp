@@ -1,0 +1,3 @@
+#include "platform/platform.h"
+
+PlatformInfo PlatformDescribe() { return {"scripted", "touch script", 0}; }
