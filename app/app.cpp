@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include <SDL/SDL.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,7 +96,22 @@ int AppHandOver() {
   return 0;
 }
 
+// A descriptor 0-2 that we were started without would go to the next file opened, the X
+// connection for one, and the audio library's error text on standard error would then
+// corrupt that connection and hang the video set-up. Each closed one gets /dev/null first.
+static void AppFillStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);  // the lowest free descriptor: this one
+    if (opened != -1 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 int AppMain() {
+  AppFillStandardDescriptors();
   if (SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);

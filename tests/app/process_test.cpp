@@ -1,6 +1,7 @@
 // Runs the real program as a child process: its exit statuses, its one message, and the
 // hand-over to the menu program, which a private mount namespace provides.
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,12 +22,13 @@ namespace {
 const std::string PROGRAM = std::string(TAPWISE_RUN_DIR) + "/tapwise";
 
 struct Outcome {
-  int status;  // exit status, or -1 when killed by a signal
+  int status;  // exit status, -1 when killed by a signal, -3 when it hung
   std::string output;
 };
 
 // In the child: an overlay over /usr that only this mount namespace sees, holding a menu
-// program that records how it was started.
+// program that records how it was started: its path, folder, argument count and process
+// in RECORD; where its descriptors 0 to 2 lead in RECORD.fds.
 bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   if (unshare(CLONE_NEWNS) != 0) return false;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
@@ -36,7 +39,10 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   if (mount("overlay", "/usr", "overlay", 0, options.c_str()) != 0) return false;
   mkdir("/usr/vorn", 0755);
   std::ofstream menu("/usr/vorn/vornmenu");
-  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\nexit 7\n";
+  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\n"
+       << "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
+       << "echo \"$f0|$f1|$f2\" > " << record << ".fds\n"
+       << "exit 7\n";
   menu.close();
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
 }
@@ -53,37 +59,86 @@ bool HandlesSigint(pid_t pid) {
   return false;
 }
 
-// Starts the program with the given video driver; interrupts it once SDL has taken over
-// SIGINT (which SDL turns into a quit request) when `interrupt` is set.
-Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
-                   const std::string& menuRecord = "", pid_t* childPid = nullptr) {
+// How the program is started. Without a menu scratch folder no menu program exists.
+struct Launch {
+  const char* videoDriver = "dummy";  // null leaves SDL_VIDEODRIVER unset
+  bool interrupt = false;  // SIGINT once SDL has taken it over (SDL turns it into a quit request)
+  int closedFd = -1;       // a standard descriptor the program starts without
+  bool keepDisplay = false;  // otherwise DISPLAY is unset
+  const char* audioDriver = "dummy";
+  std::string menuScratch;
+  std::string menuRecord;
+  const char* audioDevice = nullptr;  // AUDIODEV, where a real audio driver is asked for
+};
+
+const int HANG_SECONDS = 30;  // a program still running after this has hung
+
+void ChildStart(const Launch& launch, int pipeFds[2]) {
+  dup2(pipeFds[1], STDOUT_FILENO);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  if (!launch.menuScratch.empty() && !ChildProvideMenu(launch.menuScratch, launch.menuRecord)) _exit(90);
+  if (launch.videoDriver != nullptr) {
+    setenv("SDL_VIDEODRIVER", launch.videoDriver, 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  if (!launch.keepDisplay) unsetenv("DISPLAY");
+  setenv("SDL_AUDIODRIVER", launch.audioDriver, 1);
+  if (launch.audioDevice != nullptr) setenv("AUDIODEV", launch.audioDevice, 1);
+  if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
+  if (launch.closedFd >= 0) close(launch.closedFd);
+  execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+  _exit(92);
+}
+
+// Waits for the child with a deadline; a hung child is killed and reported as status -3.
+int WaitWithDeadline(pid_t pid, time_t deadline) {
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (time(nullptr) > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -3;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {-2, "pipe failed"};
   pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], STDOUT_FILENO);
-    close(pipeFds[0]);
-    if (!menuScratch.empty() && !ChildProvideMenu(menuScratch, menuRecord)) _exit(90);
-    setenv("SDL_VIDEODRIVER", videoDriver, 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
-    execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
-    _exit(92);
-  }
+  if (pid == 0) ChildStart(launch, pipeFds);
   close(pipeFds[1]);
   if (childPid != nullptr) *childPid = pid;
-  if (interrupt) {
-    for (int i = 0; i < 1000 && !HandlesSigint(pid); ++i) usleep(10000);
+  time_t deadline = time(nullptr) + HANG_SECONDS;
+  if (launch.interrupt) {
+    while (time(nullptr) <= deadline && !HandlesSigint(pid)) usleep(10000);
     kill(pid, SIGINT);
   }
   std::string output;
   char buffer[256];
-  ssize_t got;
-  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+  pollfd readable = {pipeFds[0], POLLIN, 0};
+  while (time(nullptr) <= deadline && poll(&readable, 1, 100) >= 0) {
+    if (readable.revents == 0) continue;
+    ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    output.append(buffer, got);
+  }
   close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return {WaitWithDeadline(pid, deadline), output};
+}
+
+Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
+                   const std::string& menuRecord = "", pid_t* childPid = nullptr) {
+  Launch launch;
+  launch.videoDriver = videoDriver;
+  launch.interrupt = interrupt;
+  launch.menuScratch = menuScratch;
+  launch.menuRecord = menuRecord;
+  return RunProgram(launch, childPid);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -136,6 +191,52 @@ TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(255, outcome.status);
   EXPECT_EQ("", ReadAll(record));
+}
+
+// Where the menu program's descriptor fd leads, as it recorded it.
+std::string MenuDescriptor(const std::string& record, int fd) {
+  std::stringstream line(ReadAll(record + ".fds"));
+  std::string target;
+  for (int i = 0; i <= fd; ++i) std::getline(line, target, i < 2 ? '|' : '\n');
+  return target;
+}
+
+// Started without descriptor 0, 1 or 2, the program runs, hands over, and the menu program
+// finds /dev/null there rather than a file the program happened to open.
+TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
+    Launch launch;
+    launch.interrupt = true;
+    launch.closedFd = fd;
+    launch.menuScratch = scratch;
+    launch.menuRecord = record;
+    Outcome outcome = RunProgram(launch);
+    ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+    EXPECT_EQ(7, outcome.status);
+    EXPECT_EQ("/dev/null", MenuDescriptor(record, fd));
+    std::system(("rm -rf " + scratch + "/*").c_str());
+  }
+}
+
+// On a real X server (tests/input/xvfb_run.sh gives one), with an audio device that fails
+// and writes its complaint to standard error: a descriptor 0-2 missing at the start must not
+// become the X connection, or that text corrupts it and the video set-up waits for ever.
+TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
+  for (int fd = 0; fd <= 2; ++fd) {
+    SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
+    Launch launch;
+    launch.videoDriver = "x11";
+    launch.keepDisplay = true;
+    launch.audioDriver = "alsa";
+    launch.audioDevice = "tapwise-no-such-device";
+    launch.interrupt = true;
+    launch.closedFd = fd;
+    Outcome outcome = RunProgram(launch);
+    EXPECT_EQ(0, outcome.status) << "-3: it hung";
+    EXPECT_EQ(fd == 1 ? "" : "SDL mixer open failed.\n", outcome.output);
+  }
 }
 
 }  // namespace
