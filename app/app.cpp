@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,10 +89,24 @@ void AppShutdown(AppLoop* loop) {
   InputQuit();
 }
 
+// What SDL left ignored (SIGALRM) or what we were started with must not reach the menu
+// program: it starts with every signal at its default and none blocked.
+static void AppResetSignals() {
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction initial = {};
+    initial.sa_handler = SIG_DFL;
+    sigaction(number, &initial, nullptr);  // refused for SIGKILL, SIGSTOP and glibc's own
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 int AppHandOver() {
   if (chdir(APP_MENU_DIR) != 0) {
     // the menu program finds its own files from there; nothing to do if it is missing
   }
+  AppResetSignals();
   execl(APP_MENU_PROGRAM, APP_MENU_PROGRAM, static_cast<char*>(nullptr));
   return 0;
 }

@@ -28,7 +28,8 @@ struct Outcome {
 
 // In the child: an overlay over /usr that only this mount namespace sees, holding a menu
 // program that records how it was started: its path, folder, argument count and process
-// in RECORD; where its descriptors 0 to 2 lead in RECORD.fds.
+// in RECORD; where its descriptors 0 to 2 lead in RECORD.fds; its ignored and blocked
+// signals in RECORD.signals.
 bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   if (unshare(CLONE_NEWNS) != 0) return false;
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
@@ -42,6 +43,7 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\n"
        << "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
        << "echo \"$f0|$f1|$f2\" > " << record << ".fds\n"
+       << "grep -E '^Sig(Ign|Blk):' /proc/$$/status > " << record << ".signals\n"
        << "exit 7\n";
   menu.close();
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
@@ -69,6 +71,7 @@ struct Launch {
   std::string menuScratch;
   std::string menuRecord;
   const char* audioDevice = nullptr;  // AUDIODEV, where a real audio driver is asked for
+  bool oddSignals = false;  // starts with SIGUSR1 ignored and SIGUSR2 blocked
 };
 
 const int HANG_SECONDS = 30;  // a program still running after this has hung
@@ -86,6 +89,13 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
   if (!launch.keepDisplay) unsetenv("DISPLAY");
   setenv("SDL_AUDIODRIVER", launch.audioDriver, 1);
   if (launch.audioDevice != nullptr) setenv("AUDIODEV", launch.audioDevice, 1);
+  if (launch.oddSignals) {
+    signal(SIGUSR1, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  }
   if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
   if (launch.closedFd >= 0) close(launch.closedFd);
   execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
@@ -217,6 +227,20 @@ TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
     EXPECT_EQ("/dev/null", MenuDescriptor(record, fd));
     std::system(("rm -rf " + scratch + "/*").c_str());
   }
+}
+
+// SDL leaves SIGALRM ignored; whatever the program was started with or SDL set, the menu
+// program starts with every signal at its default and none blocked.
+TEST_F(HandOverTest, MenuProgramStartsWithDefaultSignals) {
+  Launch launch;
+  launch.interrupt = true;
+  launch.oddSignals = true;
+  launch.menuScratch = scratch;
+  launch.menuRecord = record;
+  Outcome outcome = RunProgram(launch);
+  ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+  EXPECT_EQ(7, outcome.status);
+  EXPECT_EQ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n", ReadAll(record + ".signals"));
 }
 
 // On a real X server (tests/input/xvfb_run.sh gives one), with an audio device that fails
