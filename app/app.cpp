@@ -12,6 +12,7 @@
 #include "app/status_line.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
+#include "platform/display.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
 
@@ -127,7 +128,7 @@ static void AppFillStandardDescriptors() {
 
 int AppMain() {
   AppFillStandardDescriptors();
-  if (SDL_Init(APP_SDL_FLAGS) != 0) {
+  if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
   }

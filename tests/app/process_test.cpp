@@ -164,6 +164,18 @@ TEST(ProcessTest, FailingSdlPrintsItsLineAndEndsWith255) {
   EXPECT_EQ("SDL initialize error.\n", outcome.output);
 }
 
+// Without an X display and with no video driver asked for by name, SDL would draw into the
+// terminal; the desktop build ends as for any video failure.
+TEST(ProcessTest, NoDisplayPrintsTheSdlLineAndEndsWith255) {
+  Launch launch;
+  launch.videoDriver = nullptr;
+  Outcome outcome = RunProgram(launch);
+  EXPECT_EQ(255, outcome.status) << "-3: it ran on";
+  // a run drawing into the terminal writes kilobytes a second; its start is enough to see
+  EXPECT_EQ("SDL initialize error.\n", outcome.output.substr(0, 80));
+}
+
+// A driver named in SDL_VIDEODRIVER is taken without an X display (DISPLAY is unset here).
 TEST(ProcessTest, InterruptWithoutMenuProgramEndsWithZero) {
   // /usr/vorn/vornmenu does not exist on a development machine
   ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));

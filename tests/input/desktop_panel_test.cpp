@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
 #include "platform/touch_script.h"
@@ -138,4 +140,28 @@ TEST_F(DesktopPanelSdlMouseTest, FollowsSdlMouseStateThoughInputIgnoresMouseEven
     EXPECT_EQ(point, Update());
   }
   InputQuit();
+}
+
+// The desktop build has a display only with an X display or a video driver named.
+TEST(DesktopDisplay, NeedsAnXDisplayOrANamedDriver) {
+  struct Case {
+    const char* videoDriver;  // null: unset
+    const char* display;
+    int available;
+  };
+  const Case CASES[] = {
+      {nullptr, nullptr, 0}, {"", "", 0},        {nullptr, ":0", 1},
+      {"dummy", nullptr, 1}, {"x11", ":5", 1},   {"", nullptr, 0},
+  };
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  const char* display = getenv("DISPLAY");
+  std::string savedDriver = driver != nullptr ? driver : "", savedDisplay = display != nullptr ? display : "";
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.videoDriver ? c.videoDriver : "(unset)") + " / " + (c.display ? c.display : "(unset)"));
+    c.videoDriver != nullptr ? setenv("SDL_VIDEODRIVER", c.videoDriver, 1) : unsetenv("SDL_VIDEODRIVER");
+    c.display != nullptr ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    EXPECT_EQ(c.available, DisplayAvailable());
+  }
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "tests/support/test_support.h"
 
 // This program is linked with open, read and close wrapped, so that it sees every call the
@@ -130,4 +132,16 @@ TEST_F(HandheldTest, NoKeysStandInForPadButtons) {
   EXPECT_EQ(0u, PadHeld(0));
   EXPECT_EQ(0, InputQuitRequested());
   InputQuit();
+}
+
+// The handheld draws on its framebuffer: neither an X display nor a named driver is needed.
+TEST(HandheldDisplay, IsThereWithoutAnXDisplay) {
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  const char* display = getenv("DISPLAY");
+  std::string savedDriver = driver != nullptr ? driver : "", savedDisplay = display != nullptr ? display : "";
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  EXPECT_EQ(1, DisplayAvailable());
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
