@@ -133,15 +133,43 @@ static void InputJoyButtonDown(const SDL_Event& buttonEvent) { InputJoyButton(bu
 
 static void InputJoyButtonUp(const SDL_Event& buttonEvent) { InputJoyButton(buttonEvent, false); }
 
+static void InputQuitEvent(const SDL_Event&) { input.quitRequested = 1; }
+
+namespace {
+
+// The events the module reads; all others, mouse events included, never move the pointer.
+struct EventBinding {
+  Uint8 type;
+  void (*handle)(const SDL_Event& polled);
+};
+
+const EventBinding EVENT_TABLE[] = {
+    {SDL_KEYDOWN, InputKeyDown},           {SDL_KEYUP, InputKeyUp},
+    {SDL_JOYAXISMOTION, InputJoyAxis},     {SDL_JOYBUTTONDOWN, InputJoyButtonDown},
+    {SDL_JOYBUTTONUP, InputJoyButtonUp},   {SDL_QUIT, InputQuitEvent},
+};
+
+}  // namespace
+
+static const EventBinding* InputEventBinding(Uint8 type) {
+  for (const EventBinding& binding : EVENT_TABLE) {
+    if (binding.type == type) return &binding;
+  }
+  return nullptr;
+}
+
 static void InputDispatch(const SDL_Event& polled) {
-  switch (polled.type) {
-    case SDL_KEYDOWN: InputKeyDown(polled); break;
-    case SDL_KEYUP: InputKeyUp(polled); break;
-    case SDL_JOYAXISMOTION: InputJoyAxis(polled); break;
-    case SDL_JOYBUTTONDOWN: InputJoyButtonDown(polled); break;
-    case SDL_JOYBUTTONUP: InputJoyButtonUp(polled); break;
-    case SDL_QUIT: input.quitRequested = 1; break;
-    default: break;  // mouse events never move the pointer
+  const EventBinding* binding = InputEventBinding(polled.type);
+  if (binding != nullptr) binding->handle(polled);
+}
+
+// SDL's queue holds 128 events, and a flood of ones we never read (400 mouse motions while
+// a key is let go) would push the key's release out of it. Ignored events are not queued,
+// while SDL still keeps its mouse and focus state, which the desktop panel reads.
+static void InputIgnoreUnreadEvents() {
+  for (int type = 0; type < SDL_NUMEVENTS; ++type) {
+    Uint8 event = static_cast<Uint8>(type);
+    SDL_EventState(event, InputEventBinding(event) != nullptr ? SDL_ENABLE : SDL_IGNORE);
   }
 }
 
@@ -200,6 +228,7 @@ void InputInit() {
   int count = SDL_NumJoysticks();
   if (count > INPUT_PADS) count = INPUT_PADS;
   for (int i = 0; i < count; ++i) input.joysticks[i] = SDL_JoystickOpen(i);
+  InputIgnoreUnreadEvents();
   TouchOpen();
 }
 

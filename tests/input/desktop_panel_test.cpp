@@ -165,3 +165,28 @@ TEST(DesktopDisplay, NeedsAnXDisplayOrANamedDriver) {
   setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
   if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
+
+// SDL queues 128 events. A flood of mouse motion around a key release, far more than that,
+// must neither lose the release nor leave the mouse state behind: a START release lost this
+// way would turn a later lone SELECT into a quit.
+TEST_F(DesktopPanelSdlMouseTest, FloodOfMouseMotionLosesNoKeyRelease) {
+  ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+  InputInit();
+  SDL_WarpMouse(0, 0);
+  EXPECT_EQ(REST, Update());
+  PushKey(true, SDLK_RETURN);
+  PushKey(true, SDLK_x);
+  Update();
+  ASSERT_EQ(KEY_START | KEY_B, PadHeld(0));
+  for (int motion = 0; motion < 400; ++motion) SDL_WarpMouse(static_cast<Uint16>(motion % 320), 7);
+  PushKey(false, SDLK_RETURN);
+  PushKey(false, SDLK_x);
+  for (int motion = 0; motion < 400; ++motion) SDL_WarpMouse(static_cast<Uint16>(motion % 320), 9);
+  EXPECT_EQ((Pointer{79, 9, 0}), Update());
+  EXPECT_EQ(0u, PadHeld(0));
+  PushKey(true, SDLK_BACKSPACE);
+  Update();
+  EXPECT_EQ(KEY_SELECT, PadHeld(0));
+  EXPECT_EQ(0, InputQuitRequested());
+  InputQuit();
+}
