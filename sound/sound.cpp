@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sound/effect_loader.h"
+
 static const int SOUND_RATE = 44100;
 static const int SOUND_OUTPUTS = 2;
 static const int SOUND_BUFFER_FRAMES = 1024;
@@ -46,7 +48,7 @@ static void SoundCutLineEnd(char* name) {
 static void SoundStoreEffect(int slot, const char* name) {
   if (bank.effectChunks[slot] != nullptr) Mix_FreeChunk(bank.effectChunks[slot]);
   SDL_RWops* file = SDL_RWFromFile(name, "rb");
-  bank.effectChunks[slot] = file != nullptr ? Mix_LoadWAV_RW(file, 1) : nullptr;
+  bank.effectChunks[slot] = file != nullptr ? SoundLoadEffect(file) : nullptr;
 }
 
 static void SoundReadLine(const char* line) {

@@ -26,6 +26,21 @@ void CopyDataFile(const std::string& name);  // from the project's data folder i
 // Saves a BMP of the given size filled by fill(x, y) -> 0xRRGGBB, 24 bits per pixel.
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y));
 
+// A WAVE file: "RIFF", a "fmt " chunk of the given fields (MS ADPCM with its decoder's
+// seven standard coefficient pairs, both ADPCM kinds with the samples of a 256-byte block a
+// channel), then a "data" chunk of 2048 bytes of sound.
+const int WAVE_PCM = 1;
+const int WAVE_MS_ADPCM = 2;
+const int WAVE_IMA_ADPCM = 0x11;
+struct WaveFields {
+  int tag;
+  int channels;
+  uint32_t rate;
+  int bits;
+  int blockAlign;
+};
+std::string WaveBytes(const WaveFields& fields);
+
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 
