@@ -25,13 +25,14 @@ namespace {
 
 const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eighth line
 
-// The last five are well-formed WAVE files whose headers crash SDL's loader or converter.
+// HUGE is a valid PNG of 16383 x 16000 pixels; the last five are well-formed WAVE files
+// whose headers crash SDL's loader or converter.
 enum Damage {
-  MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL,
+  MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL, HUGE,
   NO_CHANNELS, RATE_0, RATE_1, MONO8_345HZ, ADPCM_ALIGN_0,
 };
 const char* const DAMAGE_NAMES[] = {
-    "missing", "empty", "truncated", "garbage", "small",
+    "missing", "empty", "truncated", "garbage", "small", "huge",
     "no_channels", "rate_0", "rate_1", "mono8_345hz", "adpcm_align_0",
 };
 
@@ -59,11 +60,13 @@ const FaultCase CASES[] = {
     {"demo1.png",    TRUNCATED, 1, 0, 1, 1, ALL_EFFECTS},
     {"demo1.png",    GARBAGE,   1, 0, 1, 1, ALL_EFFECTS},
     {"demo1.png",    SMALL,     1, 1, 1, 1, ALL_EFFECTS},
+    {"demo1.png",    HUGE,      1, 0, 1, 1, ALL_EFFECTS},
     {"demo2.png",    MISSING,   1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    EMPTY,     1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    TRUNCATED, 1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    GARBAGE,   1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    SMALL,     1, 1, 1, 1, ALL_EFFECTS},
+    {"demo2.png",    HUGE,      1, 1, 0, 1, ALL_EFFECTS},
     {"sounddat.lst", MISSING,   1, 1, 1, 0, {}},
     {"sounddat.lst", EMPTY,     1, 1, 1, 1, {}},
     {"sounddat.lst", TRUNCATED, 1, 1, 1, 1, {0}},  // cut inside the line of slot 1
@@ -138,6 +141,7 @@ void Spoil(const char* file, Damage damage) {
     case GARBAGE: WriteFile(file, Garbage(bytes.size())); break;
     // a sound picture, far smaller than the regions the program cuts from it
     case SMALL: WriteBmp(file, 64, 100, White); break;
+    case HUGE: WriteFile(file, ReadTestPicture("huge.png")); break;
     default: WriteFile(file, HostileWave(damage)); break;
   }
 }

@@ -6,16 +6,20 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,10 +65,22 @@ bool HandlesSigint(pid_t pid) {
   return false;
 }
 
+// The main thread waits in nanosleep only in the frame loop's pacing (SDL_Delay); it reads
+// "running" while it runs. A program that has ended reads as asleep, so the caller goes on.
+bool SleepsInTheLoop(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(syscall >> first)) return true;
+  if (first == "running") return false;
+  long number = std::strtol(first.c_str(), nullptr, 10);
+  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
 // How the program is started. Without a menu scratch folder no menu program exists.
 struct Launch {
   const char* videoDriver = "dummy";  // null leaves SDL_VIDEODRIVER unset
   bool interrupt = false;  // SIGINT once SDL has taken it over (SDL turns it into a quit request)
+  bool interruptInLoop = false;  // SIGINT only once the frame loop sleeps, start-up done
   int closedFd = -1;       // a standard descriptor the program starts without
   bool keepDisplay = false;  // otherwise DISPLAY is unset
   const char* audioDriver = "dummy";
@@ -72,6 +88,8 @@ struct Launch {
   std::string menuRecord;
   const char* audioDevice = nullptr;  // AUDIODEV, where a real audio driver is asked for
   bool oddSignals = false;  // starts with SIGUSR1 ignored and SIGUSR2 blocked
+  std::string folder = TAPWISE_RUN_DIR;  // the working directory, with the data files
+  std::vector<std::pair<std::string, std::string>> environment;  // further variables
 };
 
 const int HANG_SECONDS = 30;  // a program still running after this has hung
@@ -96,7 +114,8 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
     sigaddset(&blocked, SIGUSR2);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
   }
-  if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
+  for (const auto& variable : launch.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
+  if (chdir(launch.folder.c_str()) != 0) _exit(91);
   if (launch.closedFd >= 0) close(launch.closedFd);
   execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
   _exit(92);
@@ -124,8 +143,11 @@ Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
   close(pipeFds[1]);
   if (childPid != nullptr) *childPid = pid;
   time_t deadline = time(nullptr) + HANG_SECONDS;
-  if (launch.interrupt) {
+  if (launch.interrupt || launch.interruptInLoop) {
     while (time(nullptr) <= deadline && !HandlesSigint(pid)) usleep(10000);
+    // A signal in the middle of start-up breaks reads there (SDL's handler does not ask
+    // for them to restart), so a test of what start-up loads waits for the loop.
+    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid)) usleep(1000);
     kill(pid, SIGINT);
   }
   std::string output;
@@ -229,7 +251,7 @@ TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
   for (int fd = 0; fd <= 2; ++fd) {
     SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
     Launch launch;
-    launch.interrupt = true;
+    launch.interruptInLoop = true;
     launch.closedFd = fd;
     launch.menuScratch = scratch;
     launch.menuRecord = record;
@@ -245,7 +267,7 @@ TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
 // program starts with every signal at its default and none blocked.
 TEST_F(HandOverTest, MenuProgramStartsWithDefaultSignals) {
   Launch launch;
-  launch.interrupt = true;
+  launch.interruptInLoop = true;
   launch.oddSignals = true;
   launch.menuScratch = scratch;
   launch.menuRecord = record;
@@ -267,12 +289,36 @@ TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
     launch.keepDisplay = true;
     launch.audioDriver = "alsa";
     launch.audioDevice = "tapwise-no-such-device";
-    launch.interrupt = true;
+    launch.interruptInLoop = true;
     launch.closedFd = fd;
     Outcome outcome = RunProgram(launch);
     EXPECT_EQ(0, outcome.status) << "-3: it hung";
     EXPECT_EQ(fd == 1 ? "" : "SDL mixer open failed.\n", outcome.output);
   }
+}
+
+// A PNG of 16383 x 16000 pixels as demo one's picture, loaded at the start, under an
+// allocator (fail_alloc.c, preloaded) that ends the program with status 86 at the first
+// buffer above 64 MB: the picture is refused without being decoded and the run goes on.
+TEST(ProcessTest, HugePictureIsRefusedWithoutDecoding) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's allocator cannot be preloaded over";
+#endif
+  char pattern[] = "/tmp/tapwise-huge-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::filesystem::path folder = pattern;
+  for (const auto& entry : std::filesystem::directory_iterator(TAPWISE_RUN_DIR)) {
+    std::filesystem::copy(entry.path(), folder / entry.path().filename());
+  }
+  std::filesystem::copy(std::string(TAPWISE_TEST_PICTURES) + "/huge.png", folder / "demo1.png",
+                        std::filesystem::copy_options::overwrite_existing);
+  Launch launch;
+  launch.interruptInLoop = true;
+  launch.folder = folder.string();
+  launch.environment = {{"LD_PRELOAD", FAIL_ALLOC_LIBRARY}, {"TAPWISE_ALLOC_LIMIT", "67108864"}};
+  Outcome outcome = RunProgram(launch);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(0, outcome.status) << "86: a buffer beyond 64 MB was taken";
 }
 
 }  // namespace

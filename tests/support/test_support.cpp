@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 void SdlTest::SetUp() {
   static bool started = false;
@@ -62,6 +63,11 @@ void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(i
 
 static void PutLittleEndian(std::string* bytes, uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string ReadTestPicture(const std::string& name) {
+  std::ifstream in(std::string(TAPWISE_TEST_PICTURES) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string WaveBytes(const WaveFields& fields) {

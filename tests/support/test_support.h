@@ -23,6 +23,9 @@ class SdlTest : public ::testing::Test {
 void WriteFile(const std::string& name, const std::string& bytes);
 void CopyDataFile(const std::string& name);  // from the project's data folder into the working directory
 
+// The bytes of one of the pictures made at build time in TAPWISE_TEST_PICTURES.
+std::string ReadTestPicture(const std::string& name);
+
 // Saves a BMP of the given size filled by fill(x, y) -> 0xRRGGBB, 24 bits per pixel.
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y));
 
