@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstring>
 #include <iterator>
@@ -36,6 +38,7 @@ SDL_Event event;
 const char* const TOUCH_DEVICE_PATH = "/dev/touchscreen/wm97xx";
 const int AXIS_THRESHOLD = 20000;
 const uint32_t DIRECTION_BITS = KEY_UP | KEY_DOWN | KEY_LEFT | KEY_RIGHT;
+const int INPUT_SDL_QUEUE = 128;  // SDL 1.2's event queue
 
 struct KeyBinding {
   SDLKey key;
@@ -166,11 +169,23 @@ static void InputDispatch(const SDL_Event& polled) {
 // SDL's queue holds 128 events, and a flood of ones we never read (400 mouse motions while
 // a key is let go) would push the key's release out of it. Ignored events are not queued,
 // while SDL still keeps its mouse and focus state, which the desktop panel reads.
+// SDL_EventState discards every pending event, so what is queued (a quit request from a
+// signal during start-up, say) is taken out first and put back after, with SIGINT and
+// SIGTERM, whose handlers queue a quit request, held back meanwhile.
 static void InputIgnoreUnreadEvents() {
+  sigset_t quitSignals, previous;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
+  SDL_Event kept[INPUT_SDL_QUEUE];
+  int count = SDL_PeepEvents(kept, INPUT_SDL_QUEUE, SDL_GETEVENT, SDL_ALLEVENTS);
   for (int type = 0; type < SDL_NUMEVENTS; ++type) {
     Uint8 event = static_cast<Uint8>(type);
     SDL_EventState(event, InputEventBinding(event) != nullptr ? SDL_ENABLE : SDL_IGNORE);
   }
+  if (count > 0) SDL_PeepEvents(kept, count, SDL_ADDEVENT, 0);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 static void TouchOpen() {

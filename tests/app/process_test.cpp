@@ -44,10 +44,13 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   if (mount("overlay", "/usr", "overlay", 0, options.c_str()) != 0) return false;
   mkdir("/usr/vorn", 0755);
   std::ofstream menu("/usr/vorn/vornmenu");
-  menu << "#!/bin/sh\necho \"$0|$(pwd)|$#|$$\" > " << record << "\n"
+  // The signals first and with builtins only: the shell blocks every signal while it forks.
+  menu << "#!/bin/sh\n"
+       << "while read -r line; do case $line in SigBlk:*|SigIgn:*) echo \"$line\";; esac; done"
+       << " < /proc/$$/status > " << record << ".signals\n"
+       << "echo \"$0|$(pwd)|$#|$$\" > " << record << "\n"
        << "f0=$(readlink /proc/$$/fd/0); f1=$(readlink /proc/$$/fd/1); f2=$(readlink /proc/$$/fd/2)\n"
        << "echo \"$f0|$f1|$f2\" > " << record << ".fds\n"
-       << "grep -E '^Sig(Ign|Blk):' /proc/$$/status > " << record << ".signals\n"
        << "exit 7\n";
   menu.close();
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
