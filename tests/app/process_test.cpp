@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -56,6 +57,34 @@ bool ChildProvideMenu(const std::string& scratch, const std::string& record) {
   return chmod("/usr/vorn/vornmenu", 0755) == 0;
 }
 
+// What stands in for the handheld's touch device in a private mount namespace: a FIFO at
+// "/dev/touchscreen/wm97xx", in a /dev of its own that holds only that and "/dev/null".
+enum class TouchFifo { NONE, STOPS_WRITING, NEVER_WRITTEN };
+
+// In the child: the FIFO, and for STOPS_WRITING a writer that sends one sample, for the first
+// step, and then keeps the FIFO open without a word until the program ends.
+bool ChildProvideTouchFifo(const std::string& scratch, TouchFifo fifo) {
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  std::string dev = scratch + "/dev";
+  mkdir(dev.c_str(), 0755);
+  if (mount("tmpfs", dev.c_str(), "tmpfs", 0, nullptr) != 0) return false;
+  std::ofstream((dev + "/null").c_str()).close();
+  if (mount("/dev/null", (dev + "/null").c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  mkdir((dev + "/touchscreen").c_str(), 0755);
+  if (mkfifo((dev + "/touchscreen/wm97xx").c_str(), 0600) != 0) return false;
+  if (mount(dev.c_str(), "/dev", nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+  if (fifo != TouchFifo::STOPS_WRITING) return true;
+  pid_t program = getpid();
+  if (fork() != 0) return true;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != program) _exit(0);
+  int writer = open("/dev/touchscreen/wm97xx", O_WRONLY);  // once the program opens it
+  const unsigned char samples[16] = {0, 0, 0x1B, 0x08, 0x1B, 0x08};  // pen up at raw (2075, 2075)
+  if (writer == -1 || write(writer, samples, sizeof samples) != static_cast<ssize_t>(sizeof samples)) _exit(1);
+  for (;;) pause();
+}
+
 bool HandlesSigint(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -93,6 +122,9 @@ struct Launch {
   bool oddSignals = false;  // starts with SIGUSR1 ignored and SIGUSR2 blocked
   std::string folder = TAPWISE_RUN_DIR;  // the working directory, with the data files
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
+  std::string program = PROGRAM;
+  TouchFifo touchFifo = TouchFifo::NONE;  // needs touchScratch, a folder for the overlay
+  std::string touchScratch;
 };
 
 const int HANG_SECONDS = 30;  // a program still running after this has hung
@@ -102,6 +134,7 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
   close(pipeFds[0]);
   close(pipeFds[1]);
   if (!launch.menuScratch.empty() && !ChildProvideMenu(launch.menuScratch, launch.menuRecord)) _exit(90);
+  if (launch.touchFifo != TouchFifo::NONE && !ChildProvideTouchFifo(launch.touchScratch, launch.touchFifo)) _exit(90);
   if (launch.videoDriver != nullptr) {
     setenv("SDL_VIDEODRIVER", launch.videoDriver, 1);
   } else {
@@ -120,7 +153,7 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
   for (const auto& variable : launch.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
   if (chdir(launch.folder.c_str()) != 0) _exit(91);
   if (launch.closedFd >= 0) close(launch.closedFd);
-  execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+  execl(launch.program.c_str(), launch.program.c_str(), static_cast<char*>(nullptr));
   _exit(92);
 }
 
@@ -322,6 +355,24 @@ TEST(ProcessTest, HugePictureIsRefusedWithoutDecoding) {
   Outcome outcome = RunProgram(launch);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(0, outcome.status) << "86: a buffer beyond 64 MB was taken";
+}
+
+// The handheld build with a touch device that goes quiet after one sample, or whose other
+// end never opens: neither the open nor a read may hold the program, which reaches its loop
+// and ends on SIGINT (status 0: no menu program here).
+TEST_F(HandOverTest, HandheldBuildIsNotHeldByASilentTouchDevice) {
+  for (TouchFifo fifo : {TouchFifo::STOPS_WRITING, TouchFifo::NEVER_WRITTEN}) {
+    SCOPED_TRACE(fifo == TouchFifo::STOPS_WRITING ? "stops writing" : "never written");
+    Launch launch;
+    launch.program = HANDHELD_PROGRAM;
+    launch.interruptInLoop = true;
+    launch.touchFifo = fifo;
+    launch.touchScratch = scratch;
+    Outcome outcome = RunProgram(launch);
+    ASSERT_NE(90, outcome.status) << "no private mount namespace here";
+    EXPECT_EQ(0, outcome.status) << "-3: it hung";
+    std::system(("rm -rf " + scratch + "/*").c_str());
+  }
 }
 
 }  // namespace
