@@ -1,6 +1,9 @@
 #include "app/app.h"
 
 #include <SDL/SDL.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +14,7 @@
 #include "app/options.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
+#include "platform/display.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
@@ -129,6 +133,19 @@ void AppShutdown(AppLoop* loop) {
   InputQuit();
 }
 
+// What SDL left ignored (SIGALRM) or what we were started with must not reach the menu
+// program: it starts with every signal at its default and none blocked.
+static void AppResetSignals() {
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction initial = {};
+    initial.sa_handler = SIG_DFL;
+    sigaction(number, &initial, nullptr);  // refused for SIGKILL, SIGSTOP and glibc's own
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 int AppHandOver() {
   if (chdir(APP_MENU_DIR) != 0) {
     // the menu program finds its own files from there; nothing to do if it is missing
@@ -137,11 +154,27 @@ int AppHandOver() {
   // output is a file or a pipe.
   fflush(stdout);
   fflush(stderr);
+  AppResetSignals();
   execl(APP_MENU_PROGRAM, APP_MENU_PROGRAM, static_cast<char*>(nullptr));
   return 0;
 }
 
+// A descriptor 0-2 that we were started without would go to the next file opened, the X
+// connection for one, and the audio library's error text on standard error would then
+// corrupt that connection and hang the video set-up. Each closed one gets /dev/null first.
+static void AppFillStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);  // the lowest free descriptor: this one
+    if (opened != -1 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 int AppMain(const AppOptions& options) {
+  AppFillStandardDescriptors();
   // the touch device is chosen before anything opens it, the probe's included
   if (options.touchPath != nullptr && TouchDeviceSetPath(options.touchPath) != 0) {
     fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
@@ -149,7 +182,7 @@ int AppMain(const AppOptions& options) {
   }
   if (options.probe) return AppProbeMain(options, stdout);
   if (AppModesBegin(options) != 0) return 1;
-  if (SDL_Init(APP_SDL_FLAGS) != 0) {
+  if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
   }

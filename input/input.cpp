@@ -2,6 +2,8 @@
 
 #include <SDL/SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstring>
 #include <iterator>
@@ -43,6 +45,7 @@ const char* const TOUCH_DEVICE_PATH = "/dev/touchscreen/wm97xx";
 const int SOURCE_FD = 0x50C;  // stands for the source's device; never read or closed
 const int AXIS_THRESHOLD = 20000;
 const uint32_t DIRECTION_BITS = KEY_UP | KEY_DOWN | KEY_LEFT | KEY_RIGHT;
+const int INPUT_SDL_QUEUE = 128;  // SDL 1.2's event queue
 
 struct KeyBinding {
   SDLKey key;
@@ -155,16 +158,56 @@ static void InputJoyButtonDown(const SDL_Event& buttonEvent) { InputJoyButton(bu
 
 static void InputJoyButtonUp(const SDL_Event& buttonEvent) { InputJoyButton(buttonEvent, false); }
 
-static void InputDispatch(const SDL_Event& polled) {
-  switch (polled.type) {
-    case SDL_KEYDOWN: InputKeyDown(polled); break;
-    case SDL_KEYUP: InputKeyUp(polled); break;
-    case SDL_JOYAXISMOTION: InputJoyAxis(polled); break;
-    case SDL_JOYBUTTONDOWN: InputJoyButtonDown(polled); break;
-    case SDL_JOYBUTTONUP: InputJoyButtonUp(polled); break;
-    case SDL_QUIT: input.quitRequested = 1; break;
-    default: break;  // mouse events never move the pointer
+static void InputQuitEvent(const SDL_Event&) { input.quitRequested = 1; }
+
+namespace {
+
+// The events the module reads; all others, mouse events included, never move the pointer.
+struct EventBinding {
+  Uint8 type;
+  void (*handle)(const SDL_Event& polled);
+};
+
+const EventBinding EVENT_TABLE[] = {
+    {SDL_KEYDOWN, InputKeyDown},           {SDL_KEYUP, InputKeyUp},
+    {SDL_JOYAXISMOTION, InputJoyAxis},     {SDL_JOYBUTTONDOWN, InputJoyButtonDown},
+    {SDL_JOYBUTTONUP, InputJoyButtonUp},   {SDL_QUIT, InputQuitEvent},
+};
+
+}  // namespace
+
+static const EventBinding* InputEventBinding(Uint8 type) {
+  for (const EventBinding& binding : EVENT_TABLE) {
+    if (binding.type == type) return &binding;
   }
+  return nullptr;
+}
+
+static void InputDispatch(const SDL_Event& polled) {
+  const EventBinding* binding = InputEventBinding(polled.type);
+  if (binding != nullptr) binding->handle(polled);
+}
+
+// SDL's queue holds 128 events, and a flood of ones we never read (400 mouse motions while
+// a key is let go) would push the key's release out of it. Ignored events are not queued,
+// while SDL still keeps its mouse and focus state, which the desktop panel reads.
+// SDL_EventState discards every pending event, so what is queued (a quit request from a
+// signal during start-up, say) is taken out first and put back after, with SIGINT and
+// SIGTERM, whose handlers queue a quit request, held back meanwhile.
+static void InputIgnoreUnreadEvents() {
+  sigset_t quitSignals, previous;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
+  SDL_Event kept[INPUT_SDL_QUEUE];
+  int count = SDL_PeepEvents(kept, INPUT_SDL_QUEUE, SDL_GETEVENT, SDL_ALLEVENTS);
+  for (int type = 0; type < SDL_NUMEVENTS; ++type) {
+    Uint8 event = static_cast<Uint8>(type);
+    SDL_EventState(event, InputEventBinding(event) != nullptr ? SDL_ENABLE : SDL_IGNORE);
+  }
+  if (count > 0) SDL_PeepEvents(kept, count, SDL_ADDEVENT, 0);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 static void TouchOpen() {
@@ -237,6 +280,7 @@ void InputInit() {
   int count = SDL_NumJoysticks();
   if (count > INPUT_PADS) count = INPUT_PADS;
   for (int i = 0; i < count; ++i) input.joysticks[i] = SDL_JoystickOpen(i);
+  InputIgnoreUnreadEvents();
   TouchOpen();
 }
 

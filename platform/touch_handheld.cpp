@@ -1,10 +1,35 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/touch_sources.h"
 
-int TouchRawOpen(const char* path, int flags) { return open(path, flags); }
+namespace {
 
-long TouchRawRead(int fd, void* buffer, size_t size) { return read(fd, buffer, size); }
+// The driver answers a read at once; a device that has gone quiet gets this long before
+// the read counts as failed, so the loop, and quitting, go on.
+const int TOUCH_WAIT_MS = 4;
+
+}  // namespace
+
+// Opened without waiting, since a device with nobody at its other end (a FIFO standing in
+// for the driver before its writer starts) would hold the open for good; then put back to
+// blocking mode, so that every read is an ordinary blocking one behind the bounded wait.
+int TouchRawOpen(const char* path, int flags) {
+  int fd = open(path, flags | O_NONBLOCK);
+  if (fd == -1 || (flags & O_NONBLOCK) != 0) return fd;
+  int status = fcntl(fd, F_GETFL);
+  if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+long TouchRawRead(int fd, void* buffer, size_t size) {
+  pollfd device = {fd, POLLIN, 0};
+  if (poll(&device, 1, TOUCH_WAIT_MS) != 1) return -1;
+  return read(fd, buffer, size);
+}
 
 void TouchRawClose(int fd) { close(fd); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sound/effect_loader.h"
 #include "sound/sound_internal.h"
 
 static const int SOUND_RATE = 44100;
@@ -51,7 +52,7 @@ static void SoundCutLineEnd(char* name) {
 static void SoundStoreEffect(int slot, const char* name) {
   if (bank.effectChunks[slot] != nullptr) Mix_FreeChunk(bank.effectChunks[slot]);
   SDL_RWops* file = SDL_RWFromFile(name, "rb");
-  bank.effectChunks[slot] = file != nullptr ? Mix_LoadWAV_RW(file, 1) : nullptr;
+  bank.effectChunks[slot] = file != nullptr ? SoundLoadEffect(file) : nullptr;
 }
 
 static void SoundReadLine(const char* line, size_t length) {

@@ -27,8 +27,16 @@ namespace {
 
 const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eighth line
 
-enum Damage { MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL };
-const char* const DAMAGE_NAMES[] = {"missing", "empty", "truncated", "garbage", "small"};
+// HUGE is a valid PNG of 16383 x 16000 pixels; the last five are well-formed WAVE files
+// whose headers crash SDL's loader or converter.
+enum Damage {
+  MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL, HUGE,
+  NO_CHANNELS, RATE_0, RATE_1, MONO8_345HZ, ADPCM_ALIGN_0,
+};
+const char* const DAMAGE_NAMES[] = {
+    "missing", "empty", "truncated", "garbage", "small", "huge",
+    "no_channels", "rate_0", "rate_1", "mono8_345hz", "adpcm_align_0",
+};
 
 struct FaultCase {
   const char* file;
@@ -54,11 +62,13 @@ const FaultCase CASES[] = {
     {"demo1.png",    TRUNCATED, 1, 0, 1, 1, ALL_EFFECTS},
     {"demo1.png",    GARBAGE,   1, 0, 1, 1, ALL_EFFECTS},
     {"demo1.png",    SMALL,     1, 1, 1, 1, ALL_EFFECTS},
+    {"demo1.png",    HUGE,      1, 0, 1, 1, ALL_EFFECTS},
     {"demo2.png",    MISSING,   1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    EMPTY,     1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    TRUNCATED, 1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    GARBAGE,   1, 1, 0, 1, ALL_EFFECTS},
     {"demo2.png",    SMALL,     1, 1, 1, 1, ALL_EFFECTS},
+    {"demo2.png",    HUGE,      1, 1, 0, 1, ALL_EFFECTS},
     {"sounddat.lst", MISSING,   1, 1, 1, 0, {}},
     {"sounddat.lst", EMPTY,     1, 1, 1, 1, {}},
     {"sounddat.lst", TRUNCATED, 1, 1, 1, 1, {0}},  // cut inside the line of slot 1
@@ -67,6 +77,11 @@ const FaultCase CASES[] = {
     {"tap.wav",      EMPTY,     1, 1, 1, 1, {1, 2, 3}},
     {"tap.wav",      TRUNCATED, 1, 1, 1, 1, {1, 2, 3}},
     {"tap.wav",      GARBAGE,   1, 1, 1, 1, {1, 2, 3}},
+    {"tap.wav",      NO_CHANNELS,   1, 1, 1, 1, {1, 2, 3}},
+    {"tap.wav",      RATE_0,        1, 1, 1, 1, {1, 2, 3}},
+    {"tap.wav",      RATE_1,        1, 1, 1, 1, {1, 2, 3}},
+    {"tap.wav",      MONO8_345HZ,   1, 1, 1, 1, {1, 2, 3}},
+    {"tap.wav",      ADPCM_ALIGN_0, 1, 1, 1, 1, {1, 2, 3}},
 };
 // clang-format on
 
@@ -118,6 +133,16 @@ std::string Garbage(size_t size) {
 
 uint32_t White(int, int) { return 0xFFFFFF; }
 
+std::string HostileWave(Damage damage) {
+  switch (damage) {
+    case NO_CHANNELS: return WaveBytes({WAVE_PCM, 0, 22050, 16, 2});
+    case RATE_0: return WaveBytes({WAVE_PCM, 1, 0, 16, 2});
+    case RATE_1: return WaveBytes({WAVE_PCM, 2, 1, 16, 4});
+    case MONO8_345HZ: return WaveBytes({WAVE_PCM, 1, 345, 8, 1});
+    default: return WaveBytes({WAVE_MS_ADPCM, 1, 22050, 4, 0});
+  }
+}
+
 // The sound list is cut inside the line of effect slot 1; any other file at half its length.
 void Spoil(const char* file, Damage damage) {
   std::string bytes = ReadBytes(file);
@@ -133,6 +158,8 @@ void Spoil(const char* file, Damage damage) {
     case GARBAGE: WriteFile(file, Garbage(bytes.size())); break;
     // a sound picture, far smaller than the regions the program cuts from it
     case SMALL: WriteBmp(file, 64, 100, White); break;
+    case HUGE: WriteFile(file, ReadTestPicture("huge.png")); break;
+    default: WriteFile(file, HostileWave(damage)); break;
   }
 }
 

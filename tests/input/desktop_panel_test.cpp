@@ -1,7 +1,9 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
 #include "tests/support/touch_script.h"
@@ -137,5 +139,54 @@ TEST_F(DesktopPanelSdlMouseTest, FollowsSdlMouseStateThoughInputIgnoresMouseEven
     SDL_WarpMouse(static_cast<Uint16>(point.x), static_cast<Uint16>(point.y));
     EXPECT_EQ(point, Update());
   }
+  InputQuit();
+}
+
+// The desktop build has a display only with an X display or a video driver named.
+TEST(DesktopDisplay, NeedsAnXDisplayOrANamedDriver) {
+  struct Case {
+    const char* videoDriver;  // null: unset
+    const char* display;
+    int available;
+  };
+  const Case CASES[] = {
+      {nullptr, nullptr, 0}, {"", "", 0},        {nullptr, ":0", 1},
+      {"dummy", nullptr, 1}, {"x11", ":5", 1},   {"", nullptr, 0},
+  };
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  const char* display = getenv("DISPLAY");
+  std::string savedDriver = driver != nullptr ? driver : "", savedDisplay = display != nullptr ? display : "";
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.videoDriver ? c.videoDriver : "(unset)") + " / " + (c.display ? c.display : "(unset)"));
+    c.videoDriver != nullptr ? setenv("SDL_VIDEODRIVER", c.videoDriver, 1) : unsetenv("SDL_VIDEODRIVER");
+    c.display != nullptr ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    EXPECT_EQ(c.available, DisplayAvailable());
+  }
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+// SDL queues 128 events. A flood of mouse motion around a key release, far more than that,
+// must neither lose the release nor leave the mouse state behind: a START release lost this
+// way would turn a later lone SELECT into a quit.
+TEST_F(DesktopPanelSdlMouseTest, FloodOfMouseMotionLosesNoKeyRelease) {
+  ASSERT_NE(nullptr, SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE));
+  InputInit();
+  SDL_WarpMouse(0, 0);
+  EXPECT_EQ(REST, Update());
+  PushKey(true, SDLK_RETURN);
+  PushKey(true, SDLK_x);
+  Update();
+  ASSERT_EQ(KEY_START | KEY_B, PadHeld(0));
+  for (int motion = 0; motion < 400; ++motion) SDL_WarpMouse(static_cast<Uint16>(motion % 320), 7);
+  PushKey(false, SDLK_RETURN);
+  PushKey(false, SDLK_x);
+  for (int motion = 0; motion < 400; ++motion) SDL_WarpMouse(static_cast<Uint16>(motion % 320), 9);
+  EXPECT_EQ((Pointer{79, 9, 0}), Update());
+  EXPECT_EQ(0u, PadHeld(0));
+  PushKey(true, SDLK_BACKSPACE);
+  Update();
+  EXPECT_EQ(KEY_SELECT, PadHeld(0));
+  EXPECT_EQ(0, InputQuitRequested());
   InputQuit();
 }

@@ -168,3 +168,31 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
   }
   EXPECT_GE(dragged, 2);
 }
+
+// Far more motion than SDL's 128-event queue holds, in one burst around the release of
+// START and B: the releases still arrive, and the pointer ends where the mouse did.
+TEST_F(DesktopX11Test, FloodOfMotionLosesNoKeyRelease) {
+  MoveTo(10, 10);
+  InputUpdate();  // the rest sample
+  x11.lock_func();
+  XSetInputFocus(x11.display, x11.wmwindow, RevertToNone, CurrentTime);  // the keys are read there
+  XSync(x11.display, False);
+  x11.unlock_func();
+  Xdo("keydown Return keydown x");
+  for (int attempt = 0; attempt < 200 && PadHeld(0) != (KEY_START | KEY_B); ++attempt) {
+    SDL_Delay(5);
+    InputUpdate();
+  }
+  ASSERT_EQ(KEY_START | KEY_B, PadHeld(0));
+  std::string flood;
+  for (int motion = 0; motion < 400; ++motion) {
+    flood += " mousemove --window W " + std::to_string(motion % 300) + " " + std::to_string(20 + motion % 200);
+  }
+  Xdo(flood.substr(1) + " keyup Return keyup x" + flood + " mousemove --window W 123 45");
+  EXPECT_EQ((Pointer{123, 45, 0}), UpdateUntil({123, 45, 0}));
+  for (int attempt = 0; attempt < 200 && PadHeld(0) != 0; ++attempt) {
+    SDL_Delay(5);
+    InputUpdate();
+  }
+  EXPECT_EQ(0u, PadHeld(0));
+}

@@ -1,13 +1,17 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "tests/support/test_support.h"
 
 // This program is linked with open, read and close wrapped, so that it sees every call the
@@ -86,7 +90,8 @@ TEST_F(HandheldTest, WithoutTheDeviceThePointerIsDisabledAndNothingIsRead) {
   if (access(TOUCH_PATH, F_OK) == 0) GTEST_SKIP() << "this machine has the touch device";
   InputInit();
   EXPECT_EQ(1, calls.opens);
-  EXPECT_EQ(O_RDONLY | O_NOCTTY, calls.openFlags);
+  // the open does not wait for the other end; the descriptor then reads in blocking mode
+  EXPECT_EQ(O_RDONLY | O_NOCTTY | O_NONBLOCK, calls.openFlags);
   EXPECT_EQ(-1, calls.touchFd);
   EXPECT_EQ(0, PointerEnabled());
   for (int update = 0; update < 5; ++update) {
@@ -106,6 +111,7 @@ TEST_F(HandheldTest, ReadsOneSampleAnUpdateFromTheDeviceAndClosesIt) {
   calls.redirect = dir + "/touch";
   InputInit();
   ASSERT_EQ(1, PointerEnabled());
+  EXPECT_EQ(0, fcntl(calls.touchFd, F_GETFL) & O_NONBLOCK) << "reads in blocking mode";
   const struct {
     int x, y, button;
   } EXPECTED[] = {{120, 90, 0}, {-40, 210, 1}, {-40, 210, 1}, {-40, 210, 1}};
@@ -122,6 +128,67 @@ TEST_F(HandheldTest, ReadsOneSampleAnUpdateFromTheDeviceAndClosesIt) {
   EXPECT_EQ(-1, fcntl(fd, F_GETFD));
 }
 
+// A device that goes quiet, or whose other end never opens (here a FIFO standing in for the
+// driver), must not hold the open or an update: a step without data in time counts as a
+// failed read and keeps the previous sample. A hang ends the test program.
+class SilentDeviceTest : public HandheldTest {
+ protected:
+  void SetUp() override {
+    HandheldTest::SetUp();
+    calls.redirect = dir + "/touch";
+    ASSERT_EQ(0, mkfifo(calls.redirect.c_str(), 0600));
+    struct sigaction hang = {};
+    hang.sa_handler = Hung;
+    sigaction(SIGALRM, &hang, &previous);
+    alarm(HANG_SECONDS);
+  }
+  void TearDown() override {
+    alarm(0);
+    sigaction(SIGALRM, &previous, nullptr);
+    HandheldTest::TearDown();
+  }
+  static void Hung(int) {
+    const char message[] = "the touch device held the program\n";
+    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+  }
+  static const unsigned HANG_SECONDS = 20;
+  struct sigaction previous = {};
+};
+
+TEST_F(SilentDeviceTest, DeviceThatStopsWritingKeepsTheLastSample) {
+  int writer = open(calls.redirect.c_str(), O_RDWR);  // a writer there from the start
+  ASSERT_NE(-1, writer);
+  std::string samples = SampleBytes(0, 2075, 2075) + SampleBytes(1, 200, 200);
+  ASSERT_EQ(static_cast<ssize_t>(samples.size()), write(writer, samples.data(), samples.size()));
+  InputInit();
+  ASSERT_EQ(1, PointerEnabled());
+  const struct {
+    int x, y, button;
+  } EXPECTED[] = {{120, 90, 0}, {-40, 210, 1}, {-40, 210, 1}, {-40, 210, 1}};
+  for (const auto& expected : EXPECTED) {
+    InputUpdate();
+    EXPECT_EQ(expected.x, PointerX());
+    EXPECT_EQ(expected.y, PointerY());
+    EXPECT_EQ(expected.button, PointerButton());
+  }
+  EXPECT_EQ(2, calls.reads) << "no read without data";
+  InputQuit();
+  close(writer);
+}
+
+TEST_F(SilentDeviceTest, DeviceWhoseWriterNeverOpensNeitherHoldsTheOpenNorTheUpdates) {
+  InputInit();
+  ASSERT_EQ(1, PointerEnabled());
+  for (int update = 0; update < 4; ++update) {
+    InputUpdate();
+    EXPECT_EQ(0, PointerButton());
+  }
+  EXPECT_EQ(0, calls.reads);
+  InputQuit();
+  EXPECT_EQ(1, calls.closes);
+}
+
 TEST_F(HandheldTest, NoKeysStandInForPadButtons) {
   InputInit();
   InputUpdate();
@@ -130,4 +197,16 @@ TEST_F(HandheldTest, NoKeysStandInForPadButtons) {
   EXPECT_EQ(0u, PadHeld(0));
   EXPECT_EQ(0, InputQuitRequested());
   InputQuit();
+}
+
+// The handheld draws on its framebuffer: neither an X display nor a named driver is needed.
+TEST(HandheldDisplay, IsThereWithoutAnXDisplay) {
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  const char* display = getenv("DISPLAY");
+  std::string savedDriver = driver != nullptr ? driver : "", savedDisplay = display != nullptr ? display : "";
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  EXPECT_EQ(1, DisplayAvailable());
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }

@@ -1,4 +1,5 @@
 #include <climits>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -249,4 +250,18 @@ TEST_F(PadTest, InitClearsWhatWasHeld) {
   // the up button still down from before must not come back with the next rebuild
   Update({Down(BUTTON_B)});
   EXPECT_EQ(KEY_B, PadHeld(0));
+}
+
+// What was queued before the module started, a quit request from SIGINT during the
+// program's start-up above all, is still there for the first update: telling SDL which
+// events to leave out must not throw away the queue.
+TEST_F(PadTest, EventsQueuedBeforeTheStartReachTheFirstUpdate) {
+  InputQuit();
+  PushKey(true, SDLK_x);
+  PushJoyButton(true, 0, 8);
+  raise(SIGINT);  // SDL's handler queues a quit request
+  InputInit();
+  InputUpdate();
+  EXPECT_EQ(KEY_B | KEY_START, PadHeld(0));
+  EXPECT_EQ(1, InputQuitRequested());
 }

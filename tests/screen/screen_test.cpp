@@ -184,6 +184,34 @@ TEST_F(ScreenTest, FailedLoadLeavesTheSlotEmpty) {
   }
 }
 
+// Pictures beyond 4096 pixels on a side count as unreadable, converted or raw; a PNG is
+// measured before decoding (huge.png would take hundreds of megabytes), other formats after.
+TEST_F(ScreenTest, PicturesBeyondTheSizeLimitLeaveTheSlotEmpty) {
+  WriteBmp("wide_4096.bmp", 4096, 1, SolidWhite);
+  WriteBmp("wide_4097.bmp", 4097, 1, SolidWhite);
+  std::string header = ReadTestPicture("wide_4096.png").substr(0, 33);
+  WriteFile("no_header_first.png", header.replace(12, 4, "tEXt"));
+  const std::string pictures = TAPWISE_TEST_PICTURES;
+  const struct {
+    std::string path;
+    int width;  // 0: refused
+  } CASES[] = {
+      {pictures + "/wide_4096.png", 4096}, {pictures + "/tall_4096.png", 1},
+      {pictures + "/wide_4097.png", 0},    {pictures + "/tall_4097.png", 0},
+      {pictures + "/huge.png", 0},         {"wide_4096.bmp", 4096},
+      {"wide_4097.bmp", 0},                {"no_header_first.png", 0},
+  };
+  for (const auto& picture : CASES) {
+    SCOPED_TRACE(picture.path);
+    for (int raw = 0; raw <= 1; ++raw) {
+      ASSERT_NE(nullptr, Load(1, "red.bmp"));
+      (raw ? ScreenLoadImageRaw : ScreenLoadImage)(screen, 1, picture.path.c_str());
+      SDL_Surface* image = ScreenGetImage(screen, 1);
+      EXPECT_EQ(picture.width, image != nullptr ? image->w : 0);
+    }
+  }
+}
+
 TEST_F(ScreenTest, SlotsOutsideTheBankAreIgnored) {
   SDL_Surface* kept = Load(0, "red.bmp");
   ASSERT_NE(nullptr, kept);

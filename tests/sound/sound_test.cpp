@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/effect_loader.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
@@ -347,4 +348,79 @@ TEST(SoundBankViews, SlotsOutsideTheTablesGiveNull) {
   EXPECT_EQ(nullptr, SoundEffectChunk(SOUND_EFFECT_SLOTS));
   EXPECT_EQ(nullptr, SoundMusicName(-1));
   EXPECT_EQ(nullptr, SoundMusicName(SOUND_MUSIC_SLOTS));
+}
+
+// ---- the WAVE header check before SDL's loader ----
+
+namespace {
+
+struct WaveCase {
+  const char* name;
+  std::string bytes;
+  int usable;  // what the check says
+  int loads;   // whether a chunk comes out of the module's loader
+};
+
+std::string WithWord(std::string bytes, size_t at, const char* word) { return bytes.replace(at, 4, word); }
+
+std::string LittleEndian32(uint32_t value) {
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  return bytes;
+}
+
+// The 16-bit mono PCM file, a "LIST" chunk of 6 bytes before its "fmt " chunk.
+std::string ListFirst() {
+  std::string wave = WaveBytes({WAVE_PCM, 1, 22050, 16, 2});
+  return wave.substr(0, 12) + "LIST" + LittleEndian32(6) + "abcdef" + wave.substr(12);
+}
+
+std::vector<WaveCase> WaveCases() {
+  const std::string pcm = WaveBytes({WAVE_PCM, 1, 22050, 16, 2});
+  const size_t dataLength = pcm.size() - 2048 - 4;
+  return {
+      {"pcm_16_mono", pcm, 1, 1},
+      {"pcm_8_stereo", WaveBytes({WAVE_PCM, 2, 8000, 8, 2}), 1, 1},
+      {"ms_adpcm", WaveBytes({WAVE_MS_ADPCM, 1, 22050, 4, 256}), 1, 1},
+      {"ima_adpcm_stereo", WaveBytes({WAVE_IMA_ADPCM, 2, 44100, 4, 512}), 1, 1},
+      {"lowest_rate", WaveBytes({WAVE_PCM, 1, 1000, 8, 1}), 1, 1},
+      {"below_lowest_rate", WaveBytes({WAVE_PCM, 1, 999, 8, 1}), 0, 0},
+      {"highest_rate", WaveBytes({WAVE_PCM, 2, 384000, 16, 4}), 1, 1},
+      {"above_highest_rate", WaveBytes({WAVE_PCM, 2, 384001, 16, 4}), 0, 0},
+      {"rate_0", WaveBytes({WAVE_PCM, 1, 0, 16, 2}), 0, 0},
+      {"no_channels", WaveBytes({WAVE_PCM, 0, 22050, 16, 2}), 0, 0},
+      {"three_channels", WaveBytes({WAVE_PCM, 3, 22050, 16, 6}), 0, 0},
+      {"pcm_24_bits", WaveBytes({WAVE_PCM, 1, 22050, 24, 3}), 0, 0},
+      {"pcm_align_0", WaveBytes({WAVE_PCM, 1, 22050, 16, 0}), 0, 0},
+      {"ms_adpcm_align_0", WaveBytes({WAVE_MS_ADPCM, 1, 22050, 4, 0}), 0, 0},
+      {"ima_adpcm_align_0", WaveBytes({WAVE_IMA_ADPCM, 1, 22050, 4, 0}), 0, 0},
+      {"ms_adpcm_block_below_its_header", WaveBytes({WAVE_MS_ADPCM, 2, 22050, 4, 13}), 0, 0},
+      {"ima_adpcm_8_bits", WaveBytes({WAVE_IMA_ADPCM, 1, 22050, 8, 256}), 0, 0},
+      {"unknown_encoding", WaveBytes({3, 1, 22050, 32, 4}), 0, 0},
+      {"list_before_format", ListFirst(), 1, 1},
+      {"short_form", "WAVEWAVE" + pcm.substr(12), 1, 1},
+      {"short_form_rate_0", "WAVEWAVE" + WaveBytes({WAVE_PCM, 1, 0, 16, 2}).substr(12), 0, 0},
+      {"riff_of_another_kind", WithWord(pcm, 8, "AVI "), 0, 0},
+      {"format_chunk_of_14_bytes", pcm.substr(0, 16) + LittleEndian32(14) + pcm.substr(20, 14) + pcm.substr(36), 0, 0},
+      {"data_past_the_end", pcm.substr(0, pcm.size() - 1), 0, 0},
+      {"no_data_chunk", WithWord(pcm, dataLength - 4, "junk"), 0, 0},
+      {"another_format", "OggS and then nothing a decoder takes", 1, 0},
+  };
+}
+
+}  // namespace
+
+TEST_F(SoundTest, WaveHeadersThatSdlCannotHandleAreRefusedBeforeLoading) {
+  StartWithList("");
+  ASSERT_EQ(1, SoundEnabled());
+  for (const WaveCase& wave : WaveCases()) {
+    SCOPED_TRACE(wave.name);
+    SDL_RWops* file = SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size()));
+    SDL_RWseek(file, 0, RW_SEEK_SET);
+    EXPECT_EQ(wave.usable, SoundWaveUsable(file));
+    EXPECT_EQ(0, SDL_RWtell(file)) << "the stream is left where it was";
+    Mix_Chunk* chunk = SoundLoadEffect(file);
+    EXPECT_EQ(wave.loads, chunk != nullptr);
+    if (chunk != nullptr) Mix_FreeChunk(chunk);
+  }
 }

@@ -86,6 +86,43 @@ std::vector<uint16_t> SurfacePixels(SDL_Surface* surface) {
   return pixels;
 }
 
+static void PutLittleEndian(std::string* bytes, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes->push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string ReadTestPicture(const std::string& name) {
+  return ReadBytes(std::string(TAPWISE_TEST_PICTURES) + "/" + name);
+}
+
+std::string WaveBytes(const WaveFields& fields) {
+  std::string format;
+  PutLittleEndian(&format, fields.tag, 2);
+  PutLittleEndian(&format, fields.channels, 2);
+  PutLittleEndian(&format, fields.rate, 4);
+  PutLittleEndian(&format, fields.rate * fields.blockAlign, 4);
+  PutLittleEndian(&format, fields.blockAlign, 2);
+  PutLittleEndian(&format, fields.bits, 2);
+  if (fields.tag == WAVE_MS_ADPCM) {
+    const int COEFFICIENTS[] = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+    PutLittleEndian(&format, 32, 2);   // extension bytes
+    PutLittleEndian(&format, 500, 2);  // samples per block of 256 bytes a channel
+    PutLittleEndian(&format, 7, 2);
+    for (int coefficient : COEFFICIENTS) PutLittleEndian(&format, static_cast<uint32_t>(coefficient), 2);
+  }
+  if (fields.tag == WAVE_IMA_ADPCM) {
+    PutLittleEndian(&format, 2, 2);
+    PutLittleEndian(&format, 505, 2);  // samples per block of 256 bytes a channel
+  }
+  std::string sound(2048, '\0');  // zeros make good blocks in every encoding: ADPCM predictor 0
+  std::string file = "RIFF";
+  PutLittleEndian(&file, static_cast<uint32_t>(4 + 8 + format.size() + 8 + sound.size()), 4);
+  file += "WAVEfmt ";
+  PutLittleEndian(&file, static_cast<uint32_t>(format.size()), 4);
+  file += format + "data";
+  PutLittleEndian(&file, static_cast<uint32_t>(sound.size()), 4);
+  return file + sound;
+}
+
 uint16_t PixelAt(SDL_Surface* surface, int x, int y) {
   const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
   uint16_t value;

@@ -27,12 +27,29 @@ void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);  // the whole file, "" when it cannot be read
 void CopyDataFile(const std::string& name);  // from the project's data folder into the working directory
 
+// The bytes of one of the pictures made at build time in TAPWISE_TEST_PICTURES.
+std::string ReadTestPicture(const std::string& name);
+
 // Saves a BMP of the given size filled by fill(x, y) -> 0xRRGGBB, 24 bits per pixel.
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y));
 
 // The SDL 1.2 loaded at run time is sdl12-compat, the SDL 1.2 interface over SDL2 (its
 // versions count from 1.2.50), rather than the classic library (1.2.15 on Debian).
 bool SdlIsCompat();
+// A WAVE file: "RIFF", a "fmt " chunk of the given fields (MS ADPCM with its decoder's
+// seven standard coefficient pairs, both ADPCM kinds with the samples of a 256-byte block a
+// channel), then a "data" chunk of 2048 bytes of sound.
+const int WAVE_PCM = 1;
+const int WAVE_MS_ADPCM = 2;
+const int WAVE_IMA_ADPCM = 0x11;
+struct WaveFields {
+  int tag;
+  int channels;
+  uint32_t rate;
+  int bits;
+  int blockAlign;
+};
+std::string WaveBytes(const WaveFields& fields);
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
