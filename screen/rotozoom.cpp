@@ -100,7 +100,7 @@ struct RotoZoomSource {
   const Uint16* corner;  // the pixel at (srcX + u0, srcY + v0)
   int stride;            // pixels from one picture row to the next
   Uint16 mask;           // the colour bits of the target's format
-  bool wide;             // rows and columns fit the eight-at-a-time copy
+  bool vectorFits;       // rows and columns fit the eight-at-a-time copy
 };
 
 // The part of the target that the blit takes: columns left..right-1, rows top..bottom-1.
@@ -140,13 +140,13 @@ static bool RotoZoomFixed(float scale, float factor, int64_t* result) {
 
 // The target's side, 0 when there is nothing to draw or it is too large to create.
 static int RotoZoomSide(const Sprite* sprite, int d, int64_t scaleX, int64_t scaleY) {
-  int64_t wide = scaleX;
-  int64_t high = scaleY;
-  if (d != 0 && (!RotoZoomFixed(sprite->scaleX, 1448.0f, &wide) ||
-                 !RotoZoomFixed(sprite->scaleY, 1448.0f, &high))) {
+  int64_t spanX = scaleX;
+  int64_t spanY = scaleY;
+  if (d != 0 && (!RotoZoomFixed(sprite->scaleX, 1448.0f, &spanX) ||
+                 !RotoZoomFixed(sprite->scaleY, 1448.0f, &spanY))) {
     return 0;
   }
-  int64_t side = std::max(wide * sprite->width, high * sprite->height) >> 10;
+  int64_t side = std::max(spanX * sprite->width, spanY * sprite->height) >> 10;
   return side > 0 && side < MAX_SIDE ? static_cast<int>(side) : 0;
 }
 
@@ -252,9 +252,9 @@ static RotoZoomWide RotoZoomWideFor(const RotoZoomPlan& plan, int stride) {
                       _mm_set1_epi32(4 * y), _mm_set1_epi32(8 * x), _mm_set1_epi32(8 * y)};
 }
 
-static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& wide, __m128i x,
+static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& lanes, __m128i x,
                                     __m128i y, Uint16* out) {
-  __m128i index = _mm_add_epi32(_mm_madd_epi16(y, wide.rowWeight), _mm_srli_epi32(x, 16));
+  __m128i index = _mm_add_epi32(_mm_madd_epi16(y, lanes.rowWeight), _mm_srli_epi32(x, 16));
   uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
   uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
   out[0] = corner[static_cast<uint32_t>(low)];
@@ -263,33 +263,33 @@ static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& wi
   out[3] = corner[high >> 32];
 }
 
-static inline void RotoZoomCopyEight(const Uint16* corner, const RotoZoomWide& wide, __m128i x,
+static inline void RotoZoomCopyEight(const Uint16* corner, const RotoZoomWide& lanes, __m128i x,
                                      __m128i y, Uint16* out) {
-  RotoZoomCopyFour(corner, wide, x, y, out);
-  RotoZoomCopyFour(corner, wide, _mm_add_epi32(x, wide.halfX), _mm_add_epi32(y, wide.halfY),
+  RotoZoomCopyFour(corner, lanes, x, y, out);
+  RotoZoomCopyFour(corner, lanes, _mm_add_epi32(x, lanes.halfX), _mm_add_epi32(y, lanes.halfY),
                    out + 4);
 }
 
 // A span of at least eight pixels from (px, py) on, unmasked; the last eight may overlap
 // the eight before them, which writes the same values again. Out of line, so that its loop
 // has the registers to itself.
-static __attribute__((noinline)) void RotoZoomCopyWide(const RotoZoomWide& wide,
+static __attribute__((noinline)) void RotoZoomCopyWide(const RotoZoomWide& lanes,
                                                        const Uint16* corner, int px, int py,
                                                        int dxx, int dxy, Uint16* out,
                                                        int count) {
-  __m128i x = _mm_add_epi32(_mm_set1_epi32(px * 64), wide.laneX);
-  __m128i y = _mm_add_epi32(_mm_set1_epi32(py * 64), wide.laneY);
+  __m128i x = _mm_add_epi32(_mm_set1_epi32(px * 64), lanes.laneX);
+  __m128i y = _mm_add_epi32(_mm_set1_epi32(py * 64), lanes.laneY);
   Uint16* end = out + count;
   for (; out + 8 <= end; out += 8) {
-    RotoZoomCopyEight(corner, wide, x, y, out);
-    x = _mm_add_epi32(x, wide.stepX);
-    y = _mm_add_epi32(y, wide.stepY);
+    RotoZoomCopyEight(corner, lanes, x, y, out);
+    x = _mm_add_epi32(x, lanes.stepX);
+    y = _mm_add_epi32(y, lanes.stepY);
   }
   if (out == end) return;
   int back = count - 8;
-  x = _mm_add_epi32(_mm_set1_epi32((px + back * dxx) * 64), wide.laneX);
-  y = _mm_add_epi32(_mm_set1_epi32((py + back * dxy) * 64), wide.laneY);
-  RotoZoomCopyEight(corner, wide, x, y, end - 8);
+  x = _mm_add_epi32(_mm_set1_epi32((px + back * dxx) * 64), lanes.laneX);
+  y = _mm_add_epi32(_mm_set1_epi32((py + back * dxy) * 64), lanes.laneY);
+  RotoZoomCopyEight(corner, lanes, x, y, end - 8);
 }
 #else
 struct RotoZoomWide {};
@@ -298,17 +298,17 @@ static RotoZoomWide RotoZoomWideFor(const RotoZoomPlan&, int) { return RotoZoomW
 
 // count readable pixels of a row, the first at source position (px, py) from the corner.
 static void RotoZoomCopySpan(const RotoZoomPlan& plan, const RotoZoomSource& source,
-                             const RotoZoomWide& wide, int px, int py, Uint16* out, int count) {
+                             const RotoZoomWide& lanes, int px, int py, Uint16* out, int count) {
 #if ROTOZOOM_WIDE
-  if (count >= 8 && source.wide) {
-    RotoZoomCopyWide(wide, source.corner, px, py, plan.dxx, plan.dxy, out, count);
+  if (count >= 8 && source.vectorFits) {
+    RotoZoomCopyWide(lanes, source.corner, px, py, plan.dxx, plan.dxy, out, count);
     if (source.mask != 0xFFFF) {
       for (int i = 0; i < count; ++i) out[i] &= source.mask;
     }
     return;
   }
 #else
-  (void)wide;
+  (void)lanes;
 #endif
   for (int i = 0; i < count; ++i) {
     out[i] = source.corner[(py >> 10) * source.stride + (px >> 10)] & source.mask;
@@ -373,7 +373,7 @@ static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& sou
   int64_t sy = plan.y0 - plan.v0 * 1024;
   RotoZoomAxis x = RotoZoomAxisFor(sx, plan.dyx, plan.dxx, (plan.u1 - plan.u0) * 1024);
   RotoZoomAxis y = RotoZoomAxisFor(sy, plan.dyy, plan.dxy, (plan.v1 - plan.v0) * 1024);
-  RotoZoomWide wide = RotoZoomWideFor(plan, source.stride);
+  RotoZoomWide lanes = RotoZoomWideFor(plan, source.stride);
   Uint8* row = static_cast<Uint8*>(target->pixels);
   int64_t side = plan.side;
   for (int j = 0; j < plan.side; ++j) {
@@ -381,7 +381,7 @@ static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& sou
     int64_t last = std::min(RotoZoomColumn(x, x.hi, side), RotoZoomColumn(y, y.hi, side));
     if (first < last) {
       Uint16* pixels = reinterpret_cast<Uint16*>(row);
-      RotoZoomCopySpan(plan, source, wide, static_cast<int>(sx + first * plan.dxx),
+      RotoZoomCopySpan(plan, source, lanes, static_cast<int>(sx + first * plan.dxx),
                        static_cast<int>(sy + first * plan.dxy), pixels + first,
                        static_cast<int>(last - first));
       if (box != nullptr) {

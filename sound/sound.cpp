@@ -7,14 +7,16 @@
 #include "sound/effect_loader.h"
 #include "sound/sound_internal.h"
 
-static const int SOUND_RATE = 44100;
-static const int SOUND_OUTPUTS = 2;
-static const int SOUND_BUFFER_FRAMES = 1024;
-static const char* const SOUND_LIST = "sounddat.lst";
-static const int SOUND_LINE_SIZE = 255;  // fgets takes 254 characters at most
-static const int SOUND_NAME_SIZE = 256;
-static const size_t SOUND_SHORTEST_LINE = 6;
-static const int SOUND_NAME_COLUMN = 5;
+namespace {
+
+const int SOUND_RATE = 44100;
+const int SOUND_OUTPUTS = 2;
+const int SOUND_BUFFER_FRAMES = 1024;
+const char* const SOUND_LIST = "sounddat.lst";
+const int SOUND_LINE_SIZE = 255;  // fgets takes 254 characters at most
+const int SOUND_NAME_SIZE = 256;
+const size_t SOUND_SHORTEST_LINE = 6;
+const int SOUND_NAME_COLUMN = 5;
 
 struct SoundBank {
   char musicNames[SOUND_MUSIC_SLOTS][SOUND_NAME_SIZE];
@@ -25,7 +27,9 @@ struct SoundBank {
   int noDevice;  // 1 when the mixer could not open the audio device
 };
 
-static SoundBank bank;
+SoundBank bank;
+
+}  // namespace
 
 // Columns 1 to 3 as a three-digit number, or -1 when one of them is not a digit.
 static int SoundListSlot(const char* line) {
