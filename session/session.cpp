@@ -334,7 +334,7 @@ int SessionRead(SessionReader* reader, SessionStep* step) {
     if (result == LINE_BAD) return -1;
     if (result != LINE_READ) return 0;
     if (SessionSkipped(line)) continue;
-    char what[SESSION_MESSAGE_SIZE / 2];
+    char what[SESSION_MESSAGE_SIZE - SESSION_TEXT_SIZE - 16];
     if (SessionParseStep(line, step, what, sizeof what) != 0) {
       SessionFail(reader, what);
       return -1;

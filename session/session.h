@@ -32,7 +32,7 @@ const int SESSION_MAX_TICKS = 8;
 const int SESSION_MAX_EVENTS = 128;  // as many as SDL 1.2 queues
 const int SESSION_LINE_MAX = 4096;   // characters of a line, without its line feed
 const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
-const int SESSION_MESSAGE_SIZE = 512;
+const int SESSION_MESSAGE_SIZE = 640;  // the path, a line number and what is wrong
 
 enum SessionTouch { SESSION_TOUCH_SAMPLE, SESSION_TOUCH_FAILED, SESSION_TOUCH_SHORT, SESSION_TOUCH_OFF };
 

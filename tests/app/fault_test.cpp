@@ -85,28 +85,6 @@ const FaultCase CASES[] = {
 };
 // clang-format on
 
-// Which damaged sound files load is the loader's matter, and the two SDL 1.2 libraries
-// differ there: SDL2's WAV loader, under sdl12-compat, keeps the whole sample frames of a
-// cut file, where the classic library refuses it.
-struct CompatOutcome {
-  const char* file;
-  Damage damage;
-  std::set<int> effects;
-};
-const CompatOutcome COMPAT_OUTCOMES[] = {
-    {"tap.wav", TRUNCATED, ALL_EFFECTS},
-};
-
-std::set<int> ExpectedEffects(const FaultCase& fault) {
-  if (!SdlIsCompat()) return fault.effects;
-  for (const CompatOutcome& outcome : COMPAT_OUTCOMES) {
-    if (std::string(outcome.file) == fault.file && outcome.damage == fault.damage) {
-      return outcome.effects;
-    }
-  }
-  return fault.effects;
-}
-
 void PrintTo(const FaultCase& fault, std::ostream* out) {
   *out << fault.file << " " << DAMAGE_NAMES[fault.damage];
 }
@@ -197,7 +175,7 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   for (int slot = 0; slot < SOUND_EFFECT_SLOTS; ++slot) {
     if (SoundEffectChunk(slot) != nullptr) effects.insert(slot);
   }
-  EXPECT_EQ(ExpectedEffects(fault), effects);
+  EXPECT_EQ(fault.effects, effects);
 
   std::vector<FrameLook> looks;
   ScreenSetPresentHook(LookAtFrame, &looks);

@@ -172,10 +172,14 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
 // Far more motion than SDL's 128-event queue holds, in one burst around the release of
 // START and B: the releases still arrive, and the pointer ends where the mouse did.
 TEST_F(DesktopX11Test, FloodOfMotionLosesNoKeyRelease) {
+  // a button let go outside the window, as an earlier drag out leaves it, stays down for
+  // sdl12-compat until the next click inside: start from a click inside
+  Xdo("mousemove --window W 10 10 mousedown 1 mouseup 1");
   MoveTo(10, 10);
   InputUpdate();  // the rest sample
   x11.lock_func();
-  XSetInputFocus(x11.display, x11.wmwindow, RevertToNone, CurrentTime);  // the keys are read there
+  // the classic library reads keys on its window manager window, sdl12-compat on its window
+  XSetInputFocus(x11.display, SdlIsCompat() ? x11.window : x11.wmwindow, RevertToNone, CurrentTime);
   XSync(x11.display, False);
   x11.unlock_func();
   Xdo("keydown Return keydown x");

@@ -398,7 +398,8 @@ std::vector<WaveCase> WaveCases() {
       {"ima_adpcm_8_bits", WaveBytes({WAVE_IMA_ADPCM, 1, 22050, 8, 256}), 0, 0},
       {"unknown_encoding", WaveBytes({3, 1, 22050, 32, 4}), 0, 0},
       {"list_before_format", ListFirst(), 1, 1},
-      {"short_form", "WAVEWAVE" + pcm.substr(12), 1, 1},
+      // the classic loader reads the RIFF-less short form, SDL2's (under sdl12-compat) does not
+      {"short_form", "WAVEWAVE" + pcm.substr(12), 1, SdlIsCompat() ? 0 : 1},
       {"short_form_rate_0", "WAVEWAVE" + WaveBytes({WAVE_PCM, 1, 0, 16, 2}).substr(12), 0, 0},
       {"riff_of_another_kind", WithWord(pcm, 8, "AVI "), 0, 0},
       {"format_chunk_of_14_bytes", pcm.substr(0, 16) + LittleEndian32(14) + pcm.substr(20, 14) + pcm.substr(36), 0, 0},
