@@ -12,14 +12,6 @@
 #include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
 
-// The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
-#ifdef __SANITIZE_ADDRESS__
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-static size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-#include <malloc.h>
-static size_t HeapInUse() { return mallinfo2().uordblks; }
-#endif
 
 // The mixer calls that leave no trace in its state once they are over, as the module makes
 // them, through link-time wraps.

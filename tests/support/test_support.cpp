@@ -2,6 +2,12 @@
 
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,4 +214,13 @@ uint32_t Bits(float value) {
   uint32_t bits;
   memcpy(&bits, &value, sizeof bits);
   return bits;
+}
+
+// The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
+size_t HeapInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
 }

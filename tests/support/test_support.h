@@ -51,6 +51,8 @@ struct WaveFields {
 };
 std::string WaveBytes(const WaveFields& fields);
 
+size_t HeapInUse();  // bytes the heap has handed out and not taken back
+
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);

@@ -16,14 +16,6 @@
 #include "tests/support/touch_script.h"
 #include "tests/testmode/mode_drive.h"
 
-// The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
-#ifdef __SANITIZE_ADDRESS__
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-static size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-#include <malloc.h>
-static size_t HeapInUse() { return mallinfo2().uordblks; }
-#endif
 
 namespace {
 
