@@ -94,8 +94,8 @@ static void Status(const uint8_t** data, size_t* size) {
   Take(data, size, values, sizeof values);
   const char* format = FORMATS[which % std::size(FORMATS)];
   TextPrintf(format, values[0], values[1], values[2]);
-  char expected[STATUS_LINE_SIZE];
-  snprintf(expected, STATUS_LINE_LIMIT, format, values[0], values[1], values[2]);
+  char expected[TEXT_LINE_SIZE];
+  snprintf(expected, TEXT_LINE_SIZE - 1, format, values[0], values[1], values[2]);  // at most 126 characters
   Queue(expected);
 }
 

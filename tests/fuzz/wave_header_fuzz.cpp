@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "tests/fuzz/fuzz_support.h"
 
 static const char LIST[] = "S000 fuzz.wav\n";
