@@ -295,6 +295,14 @@ class HandOverTest : public ::testing::Test {
   void TearDown() override {
     if (!scratch.empty()) std::system(("rm -rf " + scratch).c_str());
   }
+  // The program with the stand-in menu, interrupted once its frame loop runs.
+  Launch MenuLaunch() const {
+    Launch launch;
+    launch.interruptInLoop = true;
+    launch.menuScratch = scratch;
+    launch.menuRecord = record;
+    return launch;
+  }
   std::string scratch;
   std::string record;
 };
@@ -327,11 +335,8 @@ std::string MenuDescriptor(const std::string& record, int fd) {
 TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
   for (int fd = 0; fd <= 2; ++fd) {
     SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
-    Launch launch;
-    launch.interruptInLoop = true;
+    Launch launch = MenuLaunch();
     launch.closedFd = fd;
-    launch.menuScratch = scratch;
-    launch.menuRecord = record;
     Outcome outcome = RunProgram(launch);
     ASSERT_NE(90, outcome.status) << "no private mount namespace here";
     EXPECT_EQ(7, outcome.status);
@@ -343,11 +348,8 @@ TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
 // SDL leaves SIGALRM ignored; whatever the program was started with or SDL set, the menu
 // program starts with every signal at its default and none blocked.
 TEST_F(HandOverTest, MenuProgramStartsWithDefaultSignals) {
-  Launch launch;
-  launch.interruptInLoop = true;
+  Launch launch = MenuLaunch();
   launch.oddSignals = true;
-  launch.menuScratch = scratch;
-  launch.menuRecord = record;
   Outcome outcome = RunProgram(launch);
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);

@@ -68,6 +68,22 @@ int __wrap_close(int fd) {
 
 namespace {
 
+// What four updates show after a calibrating pen-up sample at raw (2075, 2075) and a pen-down
+// one at raw (200, 200): after those two, whatever the reads give, the last stays.
+struct PointerSeen {
+  int x, y, button;
+};
+const PointerSeen PEN_UP_THEN_DOWN[] = {{120, 90, 0}, {-40, 210, 1}, {-40, 210, 1}, {-40, 210, 1}};
+
+void ExpectPenUpThenDownAndKept() {
+  for (const PointerSeen& expected : PEN_UP_THEN_DOWN) {
+    InputUpdate();
+    EXPECT_EQ(expected.x, PointerX());
+    EXPECT_EQ(expected.y, PointerY());
+    EXPECT_EQ(expected.button, PointerButton());
+  }
+}
+
 std::string SampleBytes(int pen, int rawX, int rawY) {
   TouchSample sample = {};
   sample.pen = static_cast<uint16_t>(pen);
@@ -112,16 +128,8 @@ TEST_F(HandheldTest, ReadsOneSampleAnUpdateFromTheDeviceAndClosesIt) {
   InputInit();
   ASSERT_EQ(1, PointerEnabled());
   EXPECT_EQ(0, fcntl(calls.touchFd, F_GETFL) & O_NONBLOCK) << "reads in blocking mode";
-  const struct {
-    int x, y, button;
-  } EXPECTED[] = {{120, 90, 0}, {-40, 210, 1}, {-40, 210, 1}, {-40, 210, 1}};
-  for (const auto& expected : EXPECTED) {
-    InputUpdate();
-    EXPECT_EQ(expected.x, PointerX());
-    EXPECT_EQ(expected.y, PointerY());
-    EXPECT_EQ(expected.button, PointerButton());
-  }
-  EXPECT_EQ(static_cast<int>(std::size(EXPECTED)), calls.reads);
+  ExpectPenUpThenDownAndKept();
+  EXPECT_EQ(static_cast<int>(std::size(PEN_UP_THEN_DOWN)), calls.reads);
   int fd = calls.touchFd;
   InputQuit();
   EXPECT_EQ(1, calls.closes);
@@ -163,15 +171,7 @@ TEST_F(SilentDeviceTest, DeviceThatStopsWritingKeepsTheLastSample) {
   ASSERT_EQ(static_cast<ssize_t>(samples.size()), write(writer, samples.data(), samples.size()));
   InputInit();
   ASSERT_EQ(1, PointerEnabled());
-  const struct {
-    int x, y, button;
-  } EXPECTED[] = {{120, 90, 0}, {-40, 210, 1}, {-40, 210, 1}, {-40, 210, 1}};
-  for (const auto& expected : EXPECTED) {
-    InputUpdate();
-    EXPECT_EQ(expected.x, PointerX());
-    EXPECT_EQ(expected.y, PointerY());
-    EXPECT_EQ(expected.button, PointerButton());
-  }
+  ExpectPenUpThenDownAndKept();
   EXPECT_EQ(2, calls.reads) << "no read without data";
   InputQuit();
   close(writer);
