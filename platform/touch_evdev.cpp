@@ -76,7 +76,7 @@ static void TouchEvdevDescribe(const char* path, libevdev* device) {
 }
 
 // Not blocking: an update takes what has arrived and goes on.
-TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd) {
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor == -1) return TOUCH_EVDEV_UNREADABLE;
   libevdev* device = nullptr;
@@ -99,11 +99,8 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd) 
   TouchEvdevDescribe(path, device);
   evdev = {descriptor, device, "", hasTouch ? 0 : 1, 0, 0, 0};
   snprintf(evdev.path, sizeof evdev.path, "%s", path);
-  *fd = descriptor;
   return TOUCH_EVDEV_OPENED;
 }
-
-int TouchEvdevOwns(int fd) { return evdev.fd != -1 && fd == evdev.fd; }
 
 static void TouchEvdevLose() {
   evdev.gone = 1;
@@ -163,14 +160,27 @@ static TouchSample TouchEvdevSample() {
   return TouchSampleForPoint(pen, x, y);
 }
 
-long TouchEvdevRead(void* buffer, size_t size) {
-  if (evdev.fd == -1) return -1;
+static TouchValues TouchEvdevValues() {
+  TouchValues values;
+  values.x = libevdev_get_event_value(evdev.device, EV_ABS, ABS_X);
+  values.y = libevdev_get_event_value(evdev.device, EV_ABS, ABS_Y);
+  values.pressure = libevdev_has_event_code(evdev.device, EV_ABS, ABS_PRESSURE)
+                        ? libevdev_get_event_value(evdev.device, EV_ABS, ABS_PRESSURE)
+                        : TOUCH_NO_PRESSURE;
+  return values;
+}
+
+void TouchEvdevRead(TouchRead* read) {
+  *read = TouchRead();
+  if (evdev.fd == -1) {
+    read->kind = TOUCH_READ_FAILED;
+    return;
+  }
   if (!evdev.gone) TouchEvdevDrain();
-  unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  TouchSampleToBytes(TouchEvdevSample(), bytes);
-  size_t copied = size < sizeof bytes ? size : sizeof bytes;
-  memcpy(buffer, bytes, copied);
-  return static_cast<long>(copied);
+  read->kind = TOUCH_READ_SAMPLE;
+  read->sample = TouchEvdevSample();
+  read->hasValues = evdev.eventSeen;
+  read->values = TouchEvdevValues();
 }
 
 void TouchEvdevClose() {

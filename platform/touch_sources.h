@@ -3,10 +3,10 @@
 // chosen when the device opens (touch_choice.cpp).
 #pragma once
 
-#include <cstddef>
+#include "touch/touch.h"
 
-int TouchRawOpen(const char* path, int flags);         // open(2): a descriptor, or -1
-long TouchRawRead(int fd, void* buffer, size_t size);  // read(2)
+int TouchRawOpen(const char* path, int flags);  // open(2): a descriptor, or -1
+void TouchRawRead(int fd, TouchRead* read);      // one read(2) of a whole sample
 void TouchRawClose(int fd);
 
 enum TouchEvdevOutcome {
@@ -18,9 +18,8 @@ enum TouchEvdevOutcome {
 };
 
 // Opens `path` as an input-event touch panel. A scan takes only devices with BTN_TOUCH; an
-// explicit choice also takes one whose pen comes from ABS_PRESSURE. On success *fd is the
-// descriptor the other calls know it by, and one line says what the device reports.
-TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd);
-int TouchEvdevOwns(int fd);                        // 1 for the open event device's descriptor
-long TouchEvdevRead(void* buffer, size_t size);    // drains the events, gives one 16-byte sample
+// explicit choice also takes one whose pen comes from ABS_PRESSURE. On success one line
+// says what the device reports.
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice);
+void TouchEvdevRead(TouchRead* read);  // drains the events; the panel's state as one sample
 void TouchEvdevClose();

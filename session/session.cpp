@@ -21,7 +21,7 @@ struct SessionTouchWord {
 };
 
 const SessionTouchWord TOUCH_WORDS[] = {
-    {"fail", SESSION_TOUCH_FAILED}, {"short", SESSION_TOUCH_SHORT}, {"off", SESSION_TOUCH_OFF}};
+    {"fail", TOUCH_READ_FAILED}, {"short", TOUCH_READ_SHORT}, {"off", TOUCH_READ_OFF}};
 
 enum LineResult { LINE_READ, LINE_END, LINE_CUT, LINE_BAD };
 
@@ -89,10 +89,10 @@ static bool SessionParseClock(const char* text, size_t length, SessionStep* step
 }
 
 static bool SessionParseTouch(const char* text, size_t length, SessionStep* step) {
-  step->touch = TouchSample();
+  step->touch = TouchRead();
   for (const SessionTouchWord& word : TOUCH_WORDS) {
     if (strlen(word.word) == length && memcmp(word.word, text, length) == 0) {
-      step->touchKind = word.kind;
+      step->touch.kind = word.kind;
       return true;
     }
   }
@@ -104,10 +104,10 @@ static bool SessionParseTouch(const char* text, size_t length, SessionStep* step
     if (i < 2 && (p == end || *p++ != '/')) return false;
   }
   if (p != end) return false;
-  step->touchKind = SESSION_TOUCH_SAMPLE;
-  step->touch.pen = static_cast<uint16_t>(field[0]);
-  step->touch.rawX = static_cast<uint16_t>(field[1]);
-  step->touch.rawY = static_cast<uint16_t>(field[2]);
+  step->touch.kind = TOUCH_READ_SAMPLE;
+  step->touch.sample.pen = static_cast<uint16_t>(field[0]);
+  step->touch.sample.rawX = static_cast<uint16_t>(field[1]);
+  step->touch.sample.rawY = static_cast<uint16_t>(field[2]);
   return true;
 }
 
@@ -378,10 +378,10 @@ static bool SessionFormatEvent(const SessionEvent& event, char* line, size_t siz
 
 static bool SessionFormatTouch(const SessionStep& step, char* line, size_t size, size_t* used) {
   for (const SessionTouchWord& word : TOUCH_WORDS) {
-    if (word.kind == step.touchKind) return SessionAppend(line, size, used, " %s", word.word);
+    if (word.kind == step.touch.kind) return SessionAppend(line, size, used, " %s", word.word);
   }
-  return SessionAppend(line, size, used, " %u/%u/%u", step.touch.pen, step.touch.rawX,
-                       step.touch.rawY);
+  const TouchSample& sample = step.touch.sample;
+  return SessionAppend(line, size, used, " %u/%u/%u", sample.pen, sample.rawX, sample.rawY);
 }
 
 int SessionFormatStep(const SessionStep& step, char* line, size_t size) {

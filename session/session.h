@@ -34,8 +34,6 @@ const int SESSION_LINE_MAX = 4096;   // characters of a line, without its line f
 const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
 const int SESSION_MESSAGE_SIZE = 640;  // the path, a line number and what is wrong
 
-enum SessionTouch { SESSION_TOUCH_SAMPLE, SESSION_TOUCH_FAILED, SESSION_TOUCH_SHORT, SESSION_TOUCH_OFF };
-
 enum SessionEventKind {
   SESSION_KEY_DOWN,
   SESSION_KEY_UP,
@@ -55,8 +53,7 @@ struct SessionEvent {
 struct SessionStep {
   int tickCount;  // 0 when the step keeps no clock readings
   uint32_t ticks[SESSION_MAX_TICKS];
-  int touchKind;  // SessionTouch
-  TouchSample touch;  // pen, rawX and rawY, for SESSION_TOUCH_SAMPLE
+  TouchRead touch;  // its kind; pen, rawX and rawY of a whole sample
   int eventCount;
   SessionEvent events[SESSION_MAX_EVENTS];
   int hasDigest;

@@ -1,4 +1,5 @@
-// Touch panel contract: the driver's 16-byte sample with its byte layout, and the pointer's
+// Touch panel contract: the driver's 16-byte sample with its byte layout, what one read of
+// a touch device gives (the sample with the device's own values), and the pointer's
 // scaling of raw panel coordinates to screen pixels, with the exact inverse that emulated
 // and scripted panels use to hand out a wanted pixel.
 #pragma once
@@ -16,6 +17,32 @@ struct TouchSample {
 
 const size_t TOUCH_SAMPLE_BYTES = 16;
 static_assert(sizeof(TouchSample) == TOUCH_SAMPLE_BYTES, "the driver's sample is 16 bytes");
+
+// What a read of the touch device came to.
+enum TouchReadKind {
+  TOUCH_READ_SAMPLE,  // a whole sample
+  TOUCH_READ_FAILED,  // the read failed or found nothing in time
+  TOUCH_READ_SHORT,   // fewer bytes than a sample
+  TOUCH_READ_OFF,     // there is no touch device; nothing was read
+};
+
+// The device's own reading, in its own units: the raw driver's coordinates as they are, an
+// input-event panel's ABS_X, ABS_Y and ABS_PRESSURE, the desktop mouse's window pixels.
+const int32_t TOUCH_NO_PRESSURE = -1;  // pressure of a device that reports none
+struct TouchValues {
+  int32_t x;
+  int32_t y;
+  int32_t pressure;
+};
+
+// One read: the sample the pointer takes (for TOUCH_READ_SAMPLE) and, where the device
+// gives them, its own values at that moment.
+struct TouchRead {
+  int kind;  // TouchReadKind
+  TouchSample sample;
+  int hasValues;
+  TouchValues values;
+};
 
 // Raw TOUCH_RAW_MIN .. TOUCH_RAW_MIN + TOUCH_RAW_SPAN spans each axis of the screen; raw y
 // runs against screen y. Results are not clamped.

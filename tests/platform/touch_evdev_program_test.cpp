@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "session/road.h"
 #include "screen/screen.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
@@ -35,14 +36,14 @@ class EvdevProgramTest : public SdlTest {
       if (name != "CMakeLists.txt") CopyDataFile(name);
     }
     fakeNow = 5000;
-    static const AppClock clock = {FakeTicks, FakeDelay};
-    AppSetClock(&clock);
+    static const RoadClock clock = {FakeTicks, FakeDelay};
+    RoadSetClock(&clock);
     FakeEvdevSetTime(0);
   }
 
   void TearDown() override {
     FakeEvdevConfigure("");
-    AppSetClock(nullptr);
+    RoadSetClock(nullptr);
     SdlTest::TearDown();
   }
 

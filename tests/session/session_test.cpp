@@ -42,7 +42,7 @@ TEST_F(SessionTest, ReplaysARecordedSessionThroughThePointer) {
   std::vector<SessionStep> steps = LoadSession("s.session");
   ASSERT_EQ(3u, steps.size());
   TouchScriptReset();
-  for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
+  for (const SessionStep& step : steps) TouchScriptAppend(step.touch.sample);
   InputInit();
   const Pointer expected[] = {{160, 120, 1}, {0, 240, 0}, {320, 0, 1}, {320, 0, 1}};
   for (const Pointer& pointer : expected) {  // the last sample repeats
@@ -72,8 +72,8 @@ TEST_F(SessionTest, EveryFieldReadsBackAsWritten) {
   SessionStep step = StepFromLine("3,4 7/8/9 j1+18 a2.1=-5 k+13");
   EXPECT_EQ(2, step.tickCount);
   EXPECT_EQ(4u, step.ticks[1]);
-  EXPECT_EQ(SESSION_TOUCH_SAMPLE, step.touchKind);
-  EXPECT_EQ(9, step.touch.rawY);
+  EXPECT_EQ(TOUCH_READ_SAMPLE, step.touch.kind);
+  EXPECT_EQ(9, step.touch.sample.rawY);
   ASSERT_EQ(3, step.eventCount);
   EXPECT_EQ(SESSION_BUTTON_DOWN, step.events[0].kind);
   EXPECT_EQ(1, step.events[0].pad);

@@ -5,9 +5,10 @@
 
 #include "touch/touch.h"
 
-void TouchScriptReset();                   // device present, empty list, counters cleared
+void TouchScriptReset();  // device present (an open one stays open), empty list, counters cleared
 void TouchScriptSetMissing(int missing);   // 1: the device does not open
-void TouchScriptAppend(const TouchSample& sample);
+void TouchScriptAppend(const TouchSample& sample);  // with the raw coordinates as device values
+void TouchScriptAppendRead(const TouchRead& read);   // a read as given, device values and all
 void TouchScriptFailReads(int count, long result);  // the next `count` reads give `result` bytes (-1 or short)
 int TouchScriptReads();                    // reads made since the reset
 int TouchScriptCloses();                   // closes made since the reset
