@@ -21,9 +21,11 @@ struct TouchChoice {
   char path[256];  // the explicit choice; empty when there is none
   int source;      // TouchSource: what the open found
   int rawFd;       // the raw device's descriptor while it is the source
+  TouchDeviceInfo info;
+  TouchReports reports;  // of the latest read
 };
 
-TouchChoice choice = {"", TOUCH_SOURCE_NONE, -1};
+TouchChoice choice = {"", TOUCH_SOURCE_NONE, -1, {}, {}};
 
 const char* const TOUCH_ENVIRONMENT = "TAPWISE_TOUCH";
 const char* const TOUCH_INPUT_DIR = "/dev/input";
@@ -65,6 +67,14 @@ static int TouchUseRaw(const char* path, int flags) {
   choice.rawFd = TouchRawOpen(path, flags);
   if (choice.rawFd == -1) return -1;
   choice.source = TOUCH_SOURCE_RAW;
+  snprintf(choice.info.path, sizeof choice.info.path, "%s", path);
+  return 0;
+}
+
+static int TouchUseEvdev(const char* path) {
+  choice.source = TOUCH_SOURCE_EVDEV;
+  snprintf(choice.info.path, sizeof choice.info.path, "%s", path);
+  TouchEvdevDescribe(&choice.info);
   return 0;
 }
 
@@ -72,10 +82,7 @@ static int TouchUseRaw(const char* path, int flags) {
 // the raw character device with the caller's flags.
 static int TouchOpenExplicit(const char* path, int flags) {
   TouchEvdevOutcome outcome = TouchEvdevOpen(path, 1);
-  if (outcome == TOUCH_EVDEV_OPENED) {
-    choice.source = TOUCH_SOURCE_EVDEV;
-    return 0;
-  }
+  if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
   if (outcome == TOUCH_EVDEV_UNREADABLE) {
     TouchSayUnreadable(path, errno);
     return -1;
@@ -129,10 +136,7 @@ static int TouchScan() {
     char path[300];
     snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
     TouchEvdevOutcome outcome = TouchEvdevOpen(path, 0);
-    if (outcome == TOUCH_EVDEV_OPENED) {
-      choice.source = TOUCH_SOURCE_EVDEV;
-      return 0;
-    }
+    if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
     if (outcome == TOUCH_EVDEV_UNREADABLE && TouchPermissionError(errno)) {
       TouchScanNoteDenied(&denied, path);
     }
@@ -150,12 +154,13 @@ int TouchDeviceOpen(const char* path, int flags) {
 
 void TouchDeviceRead(TouchRead* read) {
   if (choice.source == TOUCH_SOURCE_EVDEV) {
-    TouchEvdevRead(read);
+    TouchEvdevRead(read, &choice.reports);
   } else if (choice.source == TOUCH_SOURCE_RAW) {
-    TouchRawRead(choice.rawFd, read);
+    TouchRawRead(choice.rawFd, read, &choice.reports);
   } else {
     *read = TouchRead();
     read->kind = TOUCH_READ_OFF;
+    TouchReportsClear(&choice.reports);
   }
 }
 
@@ -164,4 +169,13 @@ void TouchDeviceClose() {
   if (choice.source == TOUCH_SOURCE_RAW) TouchRawClose(choice.rawFd);
   choice.source = TOUCH_SOURCE_NONE;
   choice.rawFd = -1;
+  choice.info = TouchDeviceInfo();
+  TouchReportsClear(&choice.reports);
 }
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = choice.reports.list;
+  return choice.reports.count;
+}
+
+const TouchDeviceInfo& TouchDeviceDescribe() { return choice.info; }

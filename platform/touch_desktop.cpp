@@ -28,9 +28,16 @@ struct TouchPanel {
   int open;
   int restGiven;  // 1 once a pen-up sample has gone out since the open
   TouchPanelMouseQuery mouse;
+  TouchReports reports;  // the latest read's one report
 };
 
-TouchPanel panel = {0, 0, TouchPanelSdlMouse};
+TouchPanel panel = {0, 0, TouchPanelSdlMouse, {}};
+
+// The emulated panel's units are the window's pixels.
+const TouchDeviceInfo PANEL_INFO = {"mouse", "the mouse over the window", 1,
+                                    {0, TOUCH_SCREEN_WIDTH - 1, 0}, {0, TOUCH_SCREEN_HEIGHT - 1, 0},
+                                    0, {0, 0, 0}};
+const TouchDeviceInfo NO_INFO = {};
 
 }  // namespace
 
@@ -62,6 +69,7 @@ int TouchDeviceOpen(const char*, int) {
 
 void TouchDeviceRead(TouchRead* read) {
   *read = TouchRead();
+  TouchReportsClear(&panel.reports);
   if (!panel.open) {
     read->kind = TOUCH_READ_OFF;
     return;
@@ -73,9 +81,18 @@ void TouchDeviceRead(TouchRead* read) {
   read->sample = TouchPanelSample(mouse, x, y);
   read->hasValues = 1;
   read->values = {x, y, TOUCH_NO_PRESSURE};
+  TouchReportsAdd(&panel.reports, {TouchMonotonicMicros(), read->sample.pen != 0, read->values});
+  read->reportCount = panel.reports.count;
 }
 
 void TouchDeviceClose() { panel.open = 0; }
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = panel.reports.list;
+  return panel.reports.count;
+}
+
+const TouchDeviceInfo& TouchDeviceDescribe() { return panel.open ? PANEL_INFO : NO_INFO; }
 
 // The mouse is the pen: there is no device to choose.
 int TouchDeviceSetPath(const char*) { return -1; }

@@ -27,8 +27,9 @@ int TouchRawOpen(const char* path, int flags) {
 }
 
 // The driver's own coordinates are the device values; it reports no pressure.
-void TouchRawRead(int fd, TouchRead* read) {
+void TouchRawRead(int fd, TouchRead* read, TouchReports* reports) {
   *read = TouchRead();
+  TouchReportsClear(reports);
   read->kind = TOUCH_READ_FAILED;
   pollfd device = {fd, POLLIN, 0};
   if (poll(&device, 1, TOUCH_WAIT_MS) != 1) return;
@@ -43,6 +44,8 @@ void TouchRawRead(int fd, TouchRead* read) {
   read->sample = TouchSampleFromBytes(bytes);
   read->hasValues = 1;
   read->values = {read->sample.rawX, read->sample.rawY, TOUCH_NO_PRESSURE};
+  TouchReportsAdd(reports, {TouchMonotonicMicros(), read->sample.pen != 0, read->values});
+  read->reportCount = reports->count;
 }
 
 void TouchRawClose(int fd) { close(fd); }

@@ -6,7 +6,8 @@
 #include "touch/touch.h"
 
 int TouchRawOpen(const char* path, int flags);  // open(2): a descriptor, or -1
-void TouchRawRead(int fd, TouchRead* read);      // one read(2) of a whole sample
+// One read(2) of a whole sample; a whole one is also the read's one report.
+void TouchRawRead(int fd, TouchRead* read, TouchReports* reports);
 void TouchRawClose(int fd);
 
 enum TouchEvdevOutcome {
@@ -21,5 +22,8 @@ enum TouchEvdevOutcome {
 // explicit choice also takes one whose pen comes from ABS_PRESSURE. On success one line
 // says what the device reports.
 TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice);
-void TouchEvdevRead(TouchRead* read);  // drains the events; the panel's state as one sample
+// Drains the events: each complete report with its kernel time, and the panel's state as
+// one sample.
+void TouchEvdevRead(TouchRead* read, TouchReports* reports);
+void TouchEvdevDescribe(TouchDeviceInfo* info);  // name, axes and pressure of the open device
 void TouchEvdevClose();

@@ -39,6 +39,8 @@ struct RoadReplayState {
 struct RoadRecordState {
   FILE* file;
   char path[SESSION_TEXT_SIZE];
+  SessionHeader header;
+  int headerWritten;
   int stepOpen;  // a step has begun: the next one writes it
   SessionStep step;
 };
@@ -46,6 +48,7 @@ struct RoadRecordState {
 struct Road {
   RoadClock clock;
   int touchOpen;  // the live touch device opened
+  TouchDeviceInfo replayedInfo;  // the device as the replayed session describes it
   int journaled;  // replaying or recording: a live run takes the short way through
   int replaying;
   int recording;
@@ -54,7 +57,7 @@ struct Road {
   RoadRecordState record;
 };
 
-Road road = {SDL_CLOCK, 0, 0, 0, 0, 1, {}, {}};
+Road road = {SDL_CLOCK, 0, {}, 0, 0, 0, 1, {}, {}};
 
 }  // namespace
 
@@ -84,7 +87,29 @@ static void RoadRecordFail() {
   RoadJournaled();
 }
 
+// A header value is one line: control characters in a device's name must not break the file.
+static void RoadOneLine(char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) < 0x20) *text = '?';
+  }
+}
+
+// Once the touch device is open (or the first step comes without one), the header is
+// completed with what the device says of itself and written.
+static void RoadRecordHeader() {
+  if (road.record.headerWritten || !road.recording) return;
+  road.record.headerWritten = 1;
+  SessionHeader& header = road.record.header;
+  header.device = RoadTouchInfo();
+  header.device.path[0] = '\0';
+  RoadOneLine(header.device.name);
+  errno = 0;
+  if (SessionWriteHeader(road.record.file, header) != 0) RoadRecordFail();
+}
+
 static void RoadRecordWrite() {
+  RoadRecordHeader();
+  if (!road.recording) return;
   errno = 0;
   if (SessionWriteStep(road.record.file, road.record.step) != 0) RoadRecordFail();
   RoadRecordClear();
@@ -93,18 +118,26 @@ static void RoadRecordWrite() {
 int RoadRecord(const char* path, const SessionHeader& header) {
   road.record = RoadRecordState();
   snprintf(road.record.path, sizeof road.record.path, "%s", path);
+  road.record.header = header;
   RoadRecordClear();
   // Past a file-size limit the write must fail rather than end the program.
   signal(SIGXFSZ, SIG_IGN);
   errno = 0;
   road.record.file = fopen(path, "w");
   road.recording = 1;
-  if (road.record.file == nullptr || SessionWriteHeader(road.record.file, header) != 0) {
+  if (road.record.file == nullptr) {
     RoadRecordFail();
     return -1;
   }
   RoadJournaled();
   return 0;
+}
+
+static void RoadRecordTouch(const TouchRead& read, const TouchReport* reports) {
+  SessionStep& step = road.record.step;
+  step.touch = read;
+  step.touch.reportCount = read.reportCount < SESSION_MAX_REPORTS ? read.reportCount : SESSION_MAX_REPORTS;
+  for (int i = 0; i < step.touch.reportCount; ++i) step.reports[i] = reports[i];
 }
 
 static void RoadRecordEvent(const SDL_Event& event) {
@@ -167,6 +200,8 @@ int RoadReplay(const char* path, int hold, char* message, size_t size) {
     return -1;
   }
   replay.lastTick = replay.hasNext && replay.next.tickCount > 0 ? replay.next.ticks[0] : 0;
+  road.replayedInfo = replay.reader.header.device;
+  snprintf(road.replayedInfo.path, sizeof road.replayedInfo.path, "%s", replay.reader.header.touch);
   road.replaying = 1;
   RoadJournaled();
   return 0;
@@ -239,6 +274,7 @@ static int RoadReplayCompare(uint32_t digest) {
 
 void RoadStop() {
   if (road.recording && road.record.stepOpen) RoadRecordWrite();
+  RoadRecordHeader();
   if (road.record.file != nullptr) fclose(road.record.file);
   road.record.file = nullptr;
   road.recording = 0;
@@ -270,6 +306,7 @@ int RoadPollEvent(SDL_Event* event) {
 
 int RoadTouchOpen(const char* path, int flags) {
   road.touchOpen = road.replaying ? road.replay.touchPresent : TouchDeviceOpen(path, flags) == 0;
+  RoadRecordHeader();
   return road.touchOpen;
 }
 
@@ -283,7 +320,25 @@ void RoadTouchRead(TouchRead* read) {
     *read = TouchRead();
     read->kind = TOUCH_READ_OFF;
   }
-  if (road.recording) road.record.step.touch = *read;
+  if (!road.recording) return;
+  const TouchReport* reports = nullptr;
+  RoadTouchReports(&reports);
+  RoadRecordTouch(*read, reports);
+}
+
+int RoadTouchReports(const TouchReport** reports) {
+  if (road.replaying) {
+    *reports = road.replay.current.reports;
+    return road.replay.hasCurrent ? road.replay.current.touch.reportCount : 0;
+  }
+  *reports = nullptr;
+  return road.touchOpen ? TouchDeviceReports(reports) : 0;
+}
+
+const TouchDeviceInfo& RoadTouchInfo() {
+  static const TouchDeviceInfo none = {};
+  if (road.replaying) return road.replayedInfo;
+  return road.touchOpen ? TouchDeviceDescribe() : none;
 }
 
 void RoadTouchClose() {

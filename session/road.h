@@ -26,8 +26,9 @@ void RoadSetClock(const RoadClock* clock);  // null puts SDL's clock back
 // nothing changes then. With hold the last frame stays after the last step (unless a bad
 // line ended the replay); without, the last step asks to quit.
 int RoadReplay(const char* path, int hold, char* message, size_t size);
-// Writes every step into a new session at path, the header first; -1 with the message
-// printed when the file cannot be written (the run goes on unrecorded).
+// Writes every step into a new session at path, the header first (completed with what the
+// touch device says of itself once it is open); -1 with the message printed when the file
+// cannot be made (the run goes on unrecorded).
 int RoadRecord(const char* path, const SessionHeader& header);
 void RoadCheckDigests(int check);  // 0: a replay does not compare its frames; 1 by default
 // Writes the last step, closes both files and sums up a replay whose frames differed.
@@ -45,6 +46,11 @@ int RoadPollEvent(SDL_Event* event);
 int RoadTouchOpen(const char* path, int flags);  // 1 when there is a touch device to read
 void RoadTouchRead(TouchRead* read);
 void RoadTouchClose();
+// The reports of the latest read, oldest first; gives their number.
+int RoadTouchReports(const TouchReport** reports);
+// What the touch device says of itself: the live one's name and axes, or as the replayed
+// session's header gives them (its path is then the session's touch line).
+const TouchDeviceInfo& RoadTouchInfo();
 
 // The loop's side: clock readings and sleeps, and the frame each step drew.
 unsigned RoadTicks();

@@ -38,6 +38,14 @@ static void CheckStep(const SessionStep& step) {
 int TouchDeviceOpen(const char*, int) { return -1; }
 void TouchDeviceRead(TouchRead* read) { read->kind = TOUCH_READ_FAILED; }
 void TouchDeviceClose() {}
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = nullptr;
+  return 0;
+}
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return none;
+}
 PlatformInfo PlatformDescribe() { return {"fuzz", "none", 0, 0}; }
 
 // A quit event, an Escape or q press, or a button press (START with SELECT).

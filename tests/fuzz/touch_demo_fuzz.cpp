@@ -72,6 +72,14 @@ void TouchDeviceRead(TouchRead* read) {
 
 void TouchDeviceClose() {}
 
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = nullptr;
+  return 0;
+}
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return none;
+}
 PlatformInfo PlatformDescribe() { return {"fuzz", "fuzz stream", 0, 0}; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

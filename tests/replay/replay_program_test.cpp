@@ -160,7 +160,7 @@ TEST_F(ReplayProgramTest, ReplayDrawsTheRecordedFramesPixelForPixel) {
   ASSERT_EQ(script.steps.size(), recorded.size());
 
   std::string file = ReadBytes("run.session");
-  EXPECT_EQ(0u, file.find("tapwise-session 1\nprogram tapwise " + std::string(APP_VERSION) +
+  EXPECT_EQ(0u, file.find("tapwise-session 2\nprogram tapwise " + std::string(APP_VERSION) +
                           "\nplatform scripted\ntouch touch script\nstarted 20"));
   std::vector<SessionStep> kept = LoadSession("run.session");
   ASSERT_EQ(script.steps.size(), kept.size());
@@ -373,6 +373,69 @@ TEST_F(ReplayProgramTest, RecordedDigestsAreCheckedOnReplay) {
   EXPECT_EQ(0, differing);
 }
 
+// What a probe or a calibration needs of a replay: the device's own values and every
+// report with its time, as the live device gave them, and what the device said of itself.
+TEST_F(ReplayProgramTest, ReplayHandsOutTheRecordedDeviceValuesAndReports) {
+  TouchScriptReset();
+  TouchDeviceInfo info = {};
+  snprintf(info.name, sizeof info.name, "Panel\x1b[2J");  // an escape must not break the header
+  info.hasAxes = 1;
+  info.x = {0, 4095, 0};
+  info.y = {4095, 0, 0};
+  info.hasPressure = 1;
+  info.pressure = {0, 255, 0};
+  TouchScriptSetInfo(info);
+  struct Live {
+    TouchRead read;
+    std::vector<TouchReport> reports;
+  };
+  std::vector<Live> live;
+  for (int i = 0; i < 4; ++i) {
+    TouchRead read = {};
+    read.kind = TOUCH_READ_SAMPLE;
+    read.sample = TouchSampleForPoint(i > 0, 10 * i, 20 * i);
+    read.hasValues = 1;
+    read.values = {100 * i, 4000 - 100 * i, 30 * i};
+    read.dropped = i == 2;
+    std::vector<TouchReport> reports;
+    for (int r = 0; r < i; ++r) reports.push_back({1000000u * i + 5000u * r, 1, {100 * i + r, 7, r}});
+    live.push_back({read, reports});
+    TouchScriptAppendRead(read, reports);
+  }
+  SessionHeader header = {};
+  ASSERT_EQ(0, RoadRecord("device.session", header));
+  InputInit();
+  for (size_t i = 0; i < live.size(); ++i) InputUpdate();
+  InputQuit();
+  RoadStop();
+  EXPECT_NE(std::string::npos, ReadBytes("device.session").find("\ndevice Panel?[2J\naxes 0 4095 4095 0\n"));
+
+  char message[SESSION_MESSAGE_SIZE];
+  ASSERT_EQ(0, RoadReplay("device.session", 0, message, sizeof message)) << message;
+  InputInit();
+  EXPECT_STREQ("Panel?[2J", RoadTouchInfo().name);
+  EXPECT_EQ(4095, RoadTouchInfo().y.minimum);
+  EXPECT_EQ(255, RoadTouchInfo().pressure.maximum);
+  for (const Live& step : live) {
+    InputUpdate();
+    const TouchRead& read = PointerLastRead();
+    EXPECT_EQ(step.read.values.x, read.values.x);
+    EXPECT_EQ(step.read.values.y, read.values.y);
+    EXPECT_EQ(step.read.values.pressure, read.values.pressure);
+    EXPECT_EQ(step.read.dropped, read.dropped);
+    const TouchReport* reports = nullptr;
+    ASSERT_EQ(static_cast<int>(step.reports.size()), RoadTouchReports(&reports));
+    for (size_t r = 0; r < step.reports.size(); ++r) {
+      EXPECT_EQ(step.reports[r].micros, reports[r].micros);
+      EXPECT_EQ(step.reports[r].values.x, reports[r].values.x);
+      EXPECT_EQ(step.reports[r].values.pressure, reports[r].values.pressure);
+    }
+  }
+  InputQuit();
+  RoadStop();
+  EXPECT_EQ(0, TouchScriptReads() - static_cast<int>(live.size())) << "the replay read the device";
+}
+
 struct BadLine {
   const char* what;
   std::string line;
@@ -414,7 +477,7 @@ TEST_F(ReplayProgramTest, FileThatIsNoSessionIsRefused) {
       {"missing", "", "nothing.session: cannot be read"},
       {"empty", "", "refused.session:0: not a tapwise session"},
       {"text", "hello\n", "refused.session:1: not a tapwise session"},
-      {"newer format", "tapwise-session 2\n", "refused.session:1: a session of a format version"},
+      {"newer format", "tapwise-session 3\n", "refused.session:1: a session of a format version"},
       {"unknown header", "tapwise-session 1\nfavourite blue\n", "refused.session:2: unknown header line"},
       {"first step bad", "tapwise-session 1\n9x y\n", "refused.session:2: bad clock \"9x\""},
   };

@@ -7,8 +7,15 @@
 
 namespace {
 
+struct ScriptedRead {
+  TouchRead read;
+  std::vector<TouchReport> reports;
+};
+
 struct TouchScript {
-  std::vector<TouchRead> list;
+  std::vector<ScriptedRead> list;
+  const std::vector<TouchReport>* reports;  // the latest read's; null for none
+  TouchDeviceInfo info;
   size_t next;
   int missing;
   int reads;
@@ -27,6 +34,8 @@ TouchScript script;
 
 void TouchScriptReset() {
   script.list.clear();
+  script.reports = nullptr;
+  script.info = TouchDeviceInfo();
   script.next = 0;
   script.missing = 0;
   script.reads = 0;
@@ -47,10 +56,16 @@ void TouchScriptAppend(const TouchSample& sample) {
   read.sample = sample;
   read.hasValues = 1;
   read.values = {sample.rawX, sample.rawY, TOUCH_NO_PRESSURE};
-  script.list.push_back(read);
+  script.list.push_back({read, {}});
 }
 
-void TouchScriptAppendRead(const TouchRead& read) { script.list.push_back(read); }
+void TouchScriptAppendRead(const TouchRead& read, const std::vector<TouchReport>& reports) {
+  ScriptedRead scripted = {read, reports};
+  scripted.read.reportCount = static_cast<int>(reports.size());
+  script.list.push_back(scripted);
+}
+
+void TouchScriptSetInfo(const TouchDeviceInfo& info) { script.info = info; }
 
 void TouchScriptFailReads(int count, long result) {
   script.failCount = count;
@@ -83,10 +98,14 @@ static void TouchScriptFail(TouchRead* read) {
 void TouchDeviceRead(TouchRead* read) {
   script.reads += 1;  // a read of a device that did not open counts too
   size_t count = script.list.size();
+  script.reports = nullptr;
   if (script.open && script.failCount == 0 && count > 0) {
-    // reads appended after the list ran out are given next
-    *read = script.list[script.next < count ? script.next : count - 1];
+    // reads appended after the list ran out are given next, the last one without reports
+    const ScriptedRead& scripted = script.list[script.next < count ? script.next : count - 1];
+    *read = scripted.read;
+    if (script.next < count) script.reports = &scripted.reports;
     if (script.next < count) script.next += 1;
+    if (script.reports == nullptr) read->reportCount = 0;
     return;
   }
   *read = TouchRead();
@@ -102,4 +121,14 @@ void TouchDeviceRead(TouchRead* read) {
 void TouchDeviceClose() {
   script.closes += 1;
   script.open = 0;
+}
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = script.reports != nullptr ? script.reports->data() : nullptr;
+  return script.reports != nullptr ? static_cast<int>(script.reports->size()) : 0;
+}
+
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return script.open ? script.info : none;
 }
