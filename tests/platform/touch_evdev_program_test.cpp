@@ -75,6 +75,7 @@ TEST_F(EvdevProgramTest, ThePointerFollowsThePanelThroughBothDemos) {
                        PenAt(18, -1, 160, 120) + PenAt(30, -1, 100, 150);  // demo two: drag
   WriteFile("panel.evemu", EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390) + events);
   FakeEvdevConfigure(("/dev/input/event0=" + dir + "/panel.evemu").c_str());
+  FakeEvdevSetTime(0);  // the test keeps time from here, however slowly the start goes
   AppLoop loop = {};
   testing::internal::CaptureStdout();
   ASSERT_EQ(0, AppStart(&loop));

@@ -65,6 +65,9 @@ class TouchEvdevTest : public SdlTest {
       config += (config.empty() ? "" : ";") + path + "=" + dir + "/" + file;
     }
     FakeEvdevConfigure(config.c_str());
+    // the configuration starts each device's own clock; the test keeps time instead, so
+    // that a slow start cannot let an event's time come before the test says so
+    FakeEvdevSetTime(0);
   }
 
   // InputInit, and what it printed.

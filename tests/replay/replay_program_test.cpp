@@ -349,8 +349,10 @@ TEST_F(ReplayProgramTest, RecordedDigestsAreCheckedOnReplay) {
   ASSERT_NE(std::string::npos, at);
   WriteFile("odd.session", file.replace(at, 9, wrong));
   replay.replay = "odd.session";
-  replay.capture = "shots";
-  replay.captureEvery = 1000;
+  if (CaptureAvailable()) {
+    replay.capture = "shots";
+    replay.captureEvery = 1000;
+  }
   testing::internal::CaptureStderr();
   Run(replay, {}, kept.size() + 5, false);
   char expected[160];
