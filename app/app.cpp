@@ -11,12 +11,15 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/modes.h"
 #include "app/options.h"
 #include "demo/sequencer.h"
 #include "input/input.h"
 #include "platform/display.h"
 #include "platform/touch_device.h"
+#include "probe/probe_run.h"
 #include "screen/screen.h"
+#include "session/road.h"
 #include "sound/sound.h"
 #include "testmode/test_mode.h"
 #include "text/text.h"
@@ -25,19 +28,7 @@ const char* const APP_CAPTION = "VORN Tapwise";
 const char* const APP_MENU_DIR = "/usr/vorn";
 const char* const APP_MENU_PROGRAM = "/usr/vorn/vornmenu";
 
-namespace {
-
-unsigned SdlTicks() { return SDL_GetTicks(); }
-void SdlDelay(unsigned milliseconds) { SDL_Delay(milliseconds); }
-
-const AppClock SDL_CLOCK = {SdlTicks, SdlDelay};
-AppClock appClock = SDL_CLOCK;
-
-}  // namespace
-
-void AppSetClock(const AppClock* replacement) { appClock = replacement != nullptr ? *replacement : SDL_CLOCK; }
-
-static unsigned AppTicks() { return appClock.ticks(); }
+static unsigned AppTicks() { return RoadTicks(); }
 
 // Milliseconds since `since`. The unsigned difference holds across the tick count's wrap;
 // a wall clock stepped back gives a negative one, which counts as no time, so that the
@@ -46,8 +37,6 @@ static int AppElapsed(unsigned since) {
   unsigned difference = AppTicks() - since;
   return difference > static_cast<unsigned>(INT_MAX) ? 0 : static_cast<int>(difference);
 }
-
-AppClock AppGetClock() { return appClock; }
 
 int AppStart(AppLoop* loop) {
   InputInit();
@@ -114,7 +103,7 @@ int AppFrameDraw(AppLoop* loop) {
   loop->drawTime = AppElapsed(loop->frameStart);
   // Sleeps for what the work left of the frame; the drawing is not counted against it.
   if (loop->workTime >= 0 && loop->workTime < FRAME_MS) {
-    appClock.delay(static_cast<unsigned>(FRAME_MS - loop->workTime));
+    RoadDelay(static_cast<unsigned>(FRAME_MS - loop->workTime));
   }
   int quit = InputQuitRequested();
   loop->frameSkip = loop->drawTime / FRAME_MS;
@@ -180,7 +169,7 @@ int AppMain(const AppOptions& options) {
     fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
     return APP_USAGE_STATUS;
   }
-  if (options.probe) return AppProbeMain(options, stdout);
+  if (options.probe) return ProbeRun(AppProbeOptions(options), stdout);
   if (AppModesBegin(options) != 0) return 1;
   if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
@@ -201,6 +190,8 @@ int AppMain(const AppOptions& options) {
     quit = AppFrameDraw(&loop);
   }
   AppShutdown(&loop);
-  AppModesEnd();
-  return AppHandOver();
+  int differing = AppModesEnd();
+  AppHandOver();
+  // a replay that drew other frames than its recording says so to whoever waits for it
+  return differing > 0 ? 1 : 0;
 }

@@ -4,8 +4,6 @@
 
 #include <SDL/SDL.h>
 
-#include <cstdio>
-
 struct Screen;
 struct DemoSequencer;
 struct TestMode;
@@ -22,7 +20,8 @@ extern const char* const APP_CAPTION;      // "VORN Tapwise"
 extern const char* const APP_MENU_DIR;     // "/usr/vorn"
 extern const char* const APP_MENU_PROGRAM; // "/usr/vorn/vornmenu"
 
-// Everything the loop keeps for the whole run; times are SDL_GetTicks milliseconds.
+// Everything the loop keeps for the whole run; times are milliseconds of the road's clock
+// (session/road.h), SDL's in a live run.
 struct AppLoop {
   Screen* screen;
   DemoSequencer* sequencer;
@@ -34,24 +33,9 @@ struct AppLoop {
   int frameSkip;  // drawTime / 33 of the last finished frame
 };
 
-// The clock under the loop, so tests can pace frames without sleeping.
-struct AppClock {
-  unsigned (*ticks)();
-  void (*delay)(unsigned milliseconds);
-};
-void AppSetClock(const AppClock* clock);  // null puts SDL's clock back
-AppClock AppGetClock();                   // the clock the loop uses now
-
 int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 0, or -1 without a Screen
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
 void AppShutdown(AppLoop* loop);   // test mode, sequencer, Screen, sound, input, in that order
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
 int AppMain(const AppOptions& options);  // the whole run, as main does it
-
-// The optional modes around a run (app/modes.cpp): replay, recording and capture start
-// before SDL and the subsystems, and end after the shutdown.
-int AppModesBegin(const AppOptions& options);  // 0, or -1 with the message printed
-void AppModesEnd();
-// The probe instead of the program: samples and summary on out; 1 without a touch device.
-int AppProbeMain(const AppOptions& options, FILE* out);

@@ -42,6 +42,8 @@ const AppOption OPTION_TABLE[] = {
      [](AppOptions* o, const char* a) { o->replay = a; return true; }},
     {"--hold", nullptr, "stay on the last frame when the replay ends (with --replay)",
      [](AppOptions* o, const char*) { o->hold = 1; return true; }},
+    {"--no-check", nullptr, "do not compare the replayed frames with the recording (with --replay)",
+     [](AppOptions* o, const char*) { o->noCheck = 1; return true; }},
     {"--capture", "DIR", "save the frames as PNG files in DIR, named by logic step",
      [](AppOptions* o, const char* a) { o->capture = a; return true; }},
     {"--capture-every", "N", "save only every Nth frame (with --capture)",
@@ -72,6 +74,8 @@ struct AppOptionNeed {
 
 const AppOptionNeed NEED_TABLE[] = {
     {"--hold", [](const AppOptions& o) { return o.hold != 0; },
+     [](const AppOptions& o) { return o.replay != nullptr; }, "needs --replay"},
+    {"--no-check", [](const AppOptions& o) { return o.noCheck != 0; },
      [](const AppOptions& o) { return o.replay != nullptr; }, "needs --replay"},
     {"--capture-every", [](const AppOptions& o) { return o.captureEvery != 0; },
      [](const AppOptions& o) { return o.capture != nullptr; }, "needs --capture"},

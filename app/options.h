@@ -10,6 +10,7 @@ struct AppOptions {
   const char* record;   // --record FILE: write the session as it runs
   const char* replay;   // --replay FILE: run from a recorded session
   int hold;             // --hold: stay on the last frame after a replay
+  int noCheck;          // --no-check: a replay does not compare its frames with the recording
   const char* capture;  // --capture DIR: save presented frames as PNG files
   int captureEvery;     // --capture-every N: every Nth logic step; 1 by default
   int probe;            // --probe: print the touch samples and a summary, no demo

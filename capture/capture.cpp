@@ -109,14 +109,13 @@ int CaptureStart(const char* dir, int every) {
   }
   capture.every = every > 0 ? every : 1;
   capture.active = 1;
-  ScreenSetPresentHook(CapturePresented, nullptr);
   return 0;
 }
 
-void CapturePresented(Screen* screen, void*) {
+void CapturePresented(Screen* screen, int keep) {
   if (!capture.active) return;
   capture.steps += 1;
-  if (capture.steps % capture.every != 0) return;
+  if (capture.steps % capture.every != 0 && !keep) return;
   char path[sizeof capture.dir + 32];
   snprintf(path, sizeof path, "%s/step-%06d.png", capture.dir, capture.steps);
   if (CaptureWritePng(screen->display, path) != 0) {
@@ -126,7 +125,4 @@ void CapturePresented(Screen* screen, void*) {
   }
 }
 
-void CaptureStop() {
-  if (capture.active) ScreenSetPresentHook(nullptr, nullptr);
-  capture.active = 0;
-}
+void CaptureStop() { capture.active = 0; }

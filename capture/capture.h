@@ -10,7 +10,9 @@ struct Screen;
 // Into folder dir (made when missing), every `every` steps; -1 with the message printed
 // when the folder cannot be made or this build has no PNG writer.
 int CaptureStart(const char* dir, int every);
-void CapturePresented(Screen* screen, void* context);  // the present hook: counts, maybe saves
+// Every presented frame: counts it and saves it when it is due, or when `keep` asks for it
+// (a replayed frame that differs from its recording).
+void CapturePresented(Screen* screen, int keep);
 void CaptureStop();
 int CaptureAvailable();  // 0 in a build without libpng (the handheld's, unless it has it)
 // One surface as an 8-bit RGB PNG file; 0, or -1 with errno's reason when it failed.

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/pad_keys.h"
-#include "platform/touch_device.h"
+#include "platform/platform.h"
+#include "session/road.h"
 #include "touch/touch.h"
 
 namespace {
@@ -25,7 +25,7 @@ struct InputState {
   uint32_t buttonDowns[INPUT_PADS];  // buttons with a down event in the latest update
   int16_t axes[INPUT_PADS][INPUT_AXES];  // the latest value of each axis
   int quitRequested;
-  int touchFd;
+  int keysStandForPad;  // the platform's keyboard reaches every pad button
   int pointerEnabled;
   int calibrationPending;
   int offsetX;
@@ -34,29 +34,44 @@ struct InputState {
   int pointerY;
   int pointerButton;
   TouchSample touchSample;
-  const InputTap* tap;
-  const InputSource* source;
+  TouchRead touchRead;  // the latest read as the device gave it
 };
 
 InputState input;
 SDL_Event event;
 
 const char* const TOUCH_DEVICE_PATH = "/dev/touchscreen/wm97xx";
-const int SOURCE_FD = 0x50C;  // stands for the source's device; never read or closed
 const int AXIS_THRESHOLD = 20000;
 const uint32_t DIRECTION_BITS = KEY_UP | KEY_DOWN | KEY_LEFT | KEY_RIGHT;
 const int INPUT_SDL_QUEUE = 128;  // SDL 1.2's event queue
 
+const int NO_PAD_BUTTON = -1;
+
+// The keyboard: keys that drive a pad bit of pad 0, keys that ask to quit, and keys for the
+// pad buttons that no such key reaches. Those stand for a button of pad 0 only where the
+// platform's keyboard stands in for the pad (the desktop); elsewhere they do nothing.
 struct KeyBinding {
   SDLKey key;
   uint32_t bit;
+  int quits;
+  int padButton;
 };
 
 const KeyBinding KEY_TABLE[] = {
-    {SDLK_UP, KEY_UP},       {SDLK_DOWN, KEY_DOWN}, {SDLK_LEFT, KEY_LEFT},
-    {SDLK_RIGHT, KEY_RIGHT}, {SDLK_SPACE, KEY_A},   {SDLK_z, KEY_A},
-    {SDLK_x, KEY_B},         {SDLK_c, KEY_X},       {SDLK_v, KEY_Y},
+    {SDLK_UP, KEY_UP, 0, NO_PAD_BUTTON},      {SDLK_DOWN, KEY_DOWN, 0, NO_PAD_BUTTON},
+    {SDLK_LEFT, KEY_LEFT, 0, NO_PAD_BUTTON},  {SDLK_RIGHT, KEY_RIGHT, 0, NO_PAD_BUTTON},
+    {SDLK_SPACE, KEY_A, 0, NO_PAD_BUTTON},    {SDLK_z, KEY_A, 0, NO_PAD_BUTTON},
+    {SDLK_x, KEY_B, 0, NO_PAD_BUTTON},        {SDLK_c, KEY_X, 0, NO_PAD_BUTTON},
+    {SDLK_v, KEY_Y, 0, NO_PAD_BUTTON},        {SDLK_ESCAPE, 0, 1, NO_PAD_BUTTON},
+    {SDLK_q, 0, 1, NO_PAD_BUTTON},            {SDLK_l, 0, 0, 10},
+    {SDLK_r, 0, 0, 11},                       {SDLK_RETURN, 0, 0, 8},
+    {SDLK_BACKSPACE, 0, 0, 9},                {SDLK_PLUS, 0, 0, 16},
+    {SDLK_EQUALS, 0, 0, 16},                  {SDLK_KP_PLUS, 0, 0, 16},
+    {SDLK_MINUS, 0, 0, 17},                   {SDLK_KP_MINUS, 0, 0, 17},
+    {SDLK_k, 0, 0, 18},
 };
+
+const int KEYBOARD_PAD = 0;
 
 // Pad button n changes either a direction-button bit or a pad bit of `held`.
 struct ButtonBinding {
@@ -85,21 +100,11 @@ const AxisBinding AXIS_TABLE[] = {{KEY_LEFT, KEY_RIGHT}, {KEY_UP, KEY_DOWN}};
 
 }  // namespace
 
-static uint32_t InputKeyBit(SDLKey key) {
+static const KeyBinding* InputKeyBinding(SDLKey key) {
   for (const KeyBinding& binding : KEY_TABLE) {
-    if (binding.key == key) return binding.bit;
+    if (binding.key == key) return &binding;
   }
-  return 0;
-}
-
-static void InputKeyDown(const SDL_Event& keyEvent) {
-  SDLKey key = keyEvent.key.keysym.sym;
-  if (key == SDLK_ESCAPE || key == SDLK_q) input.quitRequested = 1;
-  input.held[0] |= InputKeyBit(key);
-}
-
-static void InputKeyUp(const SDL_Event& keyEvent) {
-  input.held[0] &= ~InputKeyBit(keyEvent.key.keysym.sym);
+  return nullptr;
 }
 
 static void InputJoyAxis(const SDL_Event& axisEvent) {
@@ -158,6 +163,32 @@ static void InputJoyButtonDown(const SDL_Event& buttonEvent) { InputJoyButton(bu
 
 static void InputJoyButtonUp(const SDL_Event& buttonEvent) { InputJoyButton(buttonEvent, false); }
 
+// A key for a pad button acts as that button's event of pad 0 would.
+static void InputKeyAsButton(const KeyBinding& binding, bool down) {
+  if (!input.keysStandForPad) return;
+  SDL_Event button = {};
+  button.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  button.jbutton.which = KEYBOARD_PAD;
+  button.jbutton.button = static_cast<Uint8>(binding.padButton);
+  button.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+  InputJoyButton(button, down);
+}
+
+static void InputKeyDown(const SDL_Event& keyEvent) {
+  const KeyBinding* binding = InputKeyBinding(keyEvent.key.keysym.sym);
+  if (binding == nullptr) return;
+  if (binding->padButton != NO_PAD_BUTTON) return InputKeyAsButton(*binding, true);
+  if (binding->quits) input.quitRequested = 1;
+  input.held[KEYBOARD_PAD] |= binding->bit;
+}
+
+static void InputKeyUp(const SDL_Event& keyEvent) {
+  const KeyBinding* binding = InputKeyBinding(keyEvent.key.keysym.sym);
+  if (binding == nullptr) return;
+  if (binding->padButton != NO_PAD_BUTTON) return InputKeyAsButton(*binding, false);
+  input.held[KEYBOARD_PAD] &= ~binding->bit;
+}
+
 static void InputQuitEvent(const SDL_Event&) { input.quitRequested = 1; }
 
 namespace {
@@ -215,39 +246,20 @@ static void TouchOpen() {
   input.offsetX = 0;
   input.offsetY = 0;
   input.touchSample = TouchSample();
-  if (input.source != nullptr) {
-    input.touchFd = input.source->touchOpen(input.source->context) ? SOURCE_FD : -1;
-  } else {
-    input.touchFd = TouchDeviceOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
-  }
-  input.pointerEnabled = input.touchFd != -1 ? 1 : 0;
-}
-
-static void TouchReadSample() {
-  // Read into a scratch record and keep it only when it came whole: a failed or short
-  // read leaves the previous sample as it was, never half-new.
-  unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  long got = input.source != nullptr
-                 ? input.source->touchRead(bytes, sizeof bytes, input.source->context)
-                 : TouchDeviceRead(input.touchFd, bytes, sizeof bytes);
-  bool whole = got == static_cast<long>(sizeof bytes);
-  if (whole) input.touchSample = TouchSampleFromBytes(bytes);
-  if (input.tap != nullptr) {
-    input.tap->touchRead(got, input.touchSample, input.tap->context);
-  }
+  input.touchRead = TouchRead();
+  input.pointerEnabled = RoadTouchOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
 }
 
 static void TouchStep() {
+  // A failed or short read leaves the previous sample as it was, never half-new.
+  RoadTouchRead(&input.touchRead);
   if (!input.pointerEnabled) {
-    if (input.tap != nullptr) {
-      input.tap->touchRead(INPUT_TOUCH_OFF, input.touchSample, input.tap->context);
-    }
     input.pointerX = 0;
     input.pointerY = 0;
     input.pointerButton = 0;
     return;
   }
-  TouchReadSample();
+  if (input.touchRead.kind == TOUCH_READ_SAMPLE) input.touchSample = input.touchRead.sample;
   const int rawX = input.touchSample.rawX;
   const int rawY = input.touchSample.rawY;
   // The first pen-up sample fixes the offsets for the rest of the run.
@@ -262,9 +274,16 @@ static void TouchStep() {
 }
 
 static void TouchClose() {
-  if (input.pointerEnabled && input.source == nullptr) TouchDeviceClose(input.touchFd);
+  RoadTouchClose();
   input.pointerEnabled = 0;
-  input.touchFd = -1;
+}
+
+// In a replay the window's own events only watch for a request to quit.
+static void InputWatched(const SDL_Event& watched) {
+  if (watched.type == SDL_QUIT) input.quitRequested = 1;
+  if (watched.type != SDL_KEYDOWN) return;
+  const KeyBinding* binding = InputKeyBinding(watched.key.keysym.sym);
+  if (binding != nullptr && binding->quits) input.quitRequested = 1;
 }
 
 void InputInit() {
@@ -280,6 +299,7 @@ void InputInit() {
   int count = SDL_NumJoysticks();
   if (count > INPUT_PADS) count = INPUT_PADS;
   for (int i = 0; i < count; ++i) input.joysticks[i] = SDL_JoystickOpen(i);
+  input.keysStandForPad = PlatformDescribe().keysStandForPad;
   InputIgnoreUnreadEvents();
   TouchOpen();
 }
@@ -291,12 +311,13 @@ void InputUpdate() {
     input.prevAxisBits[pad] = input.axisBits[pad];
     input.buttonDowns[pad] = 0;
   }
-  if (input.source != nullptr) input.source->update(input.source->context);
-  while (input.source != nullptr ? input.source->pollEvent(&event, input.source->context)
-                                 : SDL_PollEvent(&event)) {
-    if (input.tap != nullptr) input.tap->polled(event, input.tap->context);
-    PadKeysTranslate(&event);
-    InputDispatch(event);
+  RoadBeginStep();
+  while (int got = RoadPollEvent(&event)) {
+    if (got == ROAD_EVENT_WATCHED) {
+      InputWatched(event);
+    } else {
+      InputDispatch(event);
+    }
   }
   TouchStep();
 }
@@ -322,8 +343,6 @@ uint32_t PadPressed(int pad) {
          (input.axisBits[pad] & ~input.prevAxisBits[pad]);
 }
 
-void InputSetTap(const InputTap* tap) { input.tap = tap; }
-void InputSetSource(const InputSource* source) { input.source = source; }
 
 int PointerEnabled() { return input.pointerEnabled; }
 int PointerButton() { return input.pointerButton; }
@@ -349,3 +368,4 @@ int PointerRawX() { return input.touchSample.rawX; }
 int PointerRawY() { return input.touchSample.rawY; }
 int PointerOffsetX() { return input.offsetX; }
 int PointerOffsetY() { return input.offsetY; }
+const TouchRead& PointerLastRead() { return input.touchRead; }

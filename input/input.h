@@ -51,24 +51,4 @@ int PointerRawY();
 int PointerOffsetX();  // the calibration offsets in use, in screen pixels
 int PointerOffsetY();
 
-// Recording, replay and the probe. A tap sees each event as SDL gave it (before the desktop
-// pad-key translation) and the outcome of each touch read; a source stands in for the touch
-// device and SDL's event queue. Both are off (null) unless set; a source is set before
-// InputInit and taken away only after InputQuit.
-const long INPUT_TOUCH_OFF = -2;  // a tap's read result when there is no touch device
-struct InputTap {
-  void (*polled)(const SDL_Event& event, void* context);
-  // result: bytes read (16: whole), -1 when the read failed, or INPUT_TOUCH_OFF; the
-  // sample the pointer now uses
-  void (*touchRead)(long result, const TouchSample& sample, void* context);
-  void* context;
-};
-struct InputSource {
-  void (*update)(void* context);                    // an update begins
-  int (*touchOpen)(void* context);                  // 1 when there is a touch device
-  long (*touchRead)(void* buffer, size_t size, void* context);  // as read
-  int (*pollEvent)(SDL_Event* event, void* context);           // as SDL_PollEvent
-  void* context;
-};
-void InputSetTap(const InputTap* tap);           // null: nobody looks
-void InputSetSource(const InputSource* source);  // null: the real device and SDL's queue
+const TouchRead& PointerLastRead();  // the latest touch read, with the device's own values

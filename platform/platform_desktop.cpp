@@ -1,3 +1,3 @@
 #include "platform/platform.h"
 
-PlatformInfo PlatformDescribe() { return {"desktop", "mouse", 1}; }
+PlatformInfo PlatformDescribe() { return {"desktop", "mouse", 1, 1}; }

@@ -1,3 +1,3 @@
 #include "platform/platform.h"
 
-PlatformInfo PlatformDescribe() { return {"handheld", "/dev/touchscreen/wm97xx", 0}; }
+PlatformInfo PlatformDescribe() { return {"handheld", "/dev/touchscreen/wm97xx", 0, 0}; }

@@ -15,11 +15,17 @@
 
 namespace {
 
+enum TouchSource { TOUCH_SOURCE_NONE, TOUCH_SOURCE_RAW, TOUCH_SOURCE_EVDEV };
+
 struct TouchChoice {
   char path[256];  // the explicit choice; empty when there is none
+  int source;      // TouchSource: what the open found
+  int rawFd;       // the raw device's descriptor while it is the source
+  TouchDeviceInfo info;
+  TouchReports reports;  // of the latest read
 };
 
-TouchChoice choice;
+TouchChoice choice = {"", TOUCH_SOURCE_NONE, -1, {}, {}};
 
 const char* const TOUCH_ENVIRONMENT = "TAPWISE_TOUCH";
 const char* const TOUCH_INPUT_DIR = "/dev/input";
@@ -57,20 +63,34 @@ static void TouchSayUnreadable(const char* path, int error) {
   fflush(stdout);
 }
 
+static int TouchUseRaw(const char* path, int flags) {
+  choice.rawFd = TouchRawOpen(path, flags);
+  if (choice.rawFd == -1) return -1;
+  choice.source = TOUCH_SOURCE_RAW;
+  snprintf(choice.info.path, sizeof choice.info.path, "%s", path);
+  return 0;
+}
+
+static int TouchUseEvdev(const char* path) {
+  choice.source = TOUCH_SOURCE_EVDEV;
+  snprintf(choice.info.path, sizeof choice.info.path, "%s", path);
+  TouchEvdevDescribe(&choice.info);
+  return 0;
+}
+
 // A path of either kind: an input-event device is read through libevdev, anything else as
 // the raw character device with the caller's flags.
 static int TouchOpenExplicit(const char* path, int flags) {
-  int fd = -1;
-  TouchEvdevOutcome outcome = TouchEvdevOpen(path, 1, &fd);
-  if (outcome == TOUCH_EVDEV_OPENED) return fd;
+  TouchEvdevOutcome outcome = TouchEvdevOpen(path, 1);
+  if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
   if (outcome == TOUCH_EVDEV_UNREADABLE) {
     TouchSayUnreadable(path, errno);
     return -1;
   }
   if (outcome != TOUCH_EVDEV_NOT_EVENTS) return -1;
-  fd = TouchRawOpen(path, flags);
-  if (fd == -1) TouchSayUnreadable(path, errno);
-  return fd;
+  if (TouchUseRaw(path, flags) == 0) return 0;
+  TouchSayUnreadable(path, errno);
+  return -1;
 }
 
 // The numbers N of the eventN entries, in increasing order: the kernel's order of the
@@ -115,9 +135,8 @@ static int TouchScan() {
   for (int i = 0; i < count; ++i) {
     char path[300];
     snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
-    int fd = -1;
-    TouchEvdevOutcome outcome = TouchEvdevOpen(path, 0, &fd);
-    if (outcome == TOUCH_EVDEV_OPENED) return fd;
+    TouchEvdevOutcome outcome = TouchEvdevOpen(path, 0);
+    if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
     if (outcome == TOUCH_EVDEV_UNREADABLE && TouchPermissionError(errno)) {
       TouchScanNoteDenied(&denied, path);
     }
@@ -127,20 +146,36 @@ static int TouchScan() {
 }
 
 int TouchDeviceOpen(const char* path, int flags) {
+  TouchDeviceClose();
   const char* chosen = TouchExplicitPath();
   if (chosen != nullptr) return TouchOpenExplicit(chosen, flags);
-  int fd = TouchRawOpen(path, flags);
-  return fd != -1 ? fd : TouchScan();
+  return TouchUseRaw(path, flags) == 0 ? 0 : TouchScan();
 }
 
-long TouchDeviceRead(int fd, void* buffer, size_t size) {
-  return TouchEvdevOwns(fd) ? TouchEvdevRead(buffer, size) : TouchRawRead(fd, buffer, size);
-}
-
-void TouchDeviceClose(int fd) {
-  if (TouchEvdevOwns(fd)) {
-    TouchEvdevClose();
+void TouchDeviceRead(TouchRead* read) {
+  if (choice.source == TOUCH_SOURCE_EVDEV) {
+    TouchEvdevRead(read, &choice.reports);
+  } else if (choice.source == TOUCH_SOURCE_RAW) {
+    TouchRawRead(choice.rawFd, read, &choice.reports);
   } else {
-    TouchRawClose(fd);
+    *read = TouchRead();
+    read->kind = TOUCH_READ_OFF;
+    TouchReportsClear(&choice.reports);
   }
 }
+
+void TouchDeviceClose() {
+  if (choice.source == TOUCH_SOURCE_EVDEV) TouchEvdevClose();
+  if (choice.source == TOUCH_SOURCE_RAW) TouchRawClose(choice.rawFd);
+  choice.source = TOUCH_SOURCE_NONE;
+  choice.rawFd = -1;
+  choice.info = TouchDeviceInfo();
+  TouchReportsClear(&choice.reports);
+}
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = choice.reports.list;
+  return choice.reports.count;
+}
+
+const TouchDeviceInfo& TouchDeviceDescribe() { return choice.info; }

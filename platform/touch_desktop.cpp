@@ -28,10 +28,16 @@ struct TouchPanel {
   int open;
   int restGiven;  // 1 once a pen-up sample has gone out since the open
   TouchPanelMouseQuery mouse;
+  TouchReports reports;  // the latest read's one report
 };
 
-TouchPanel panel = {0, 0, TouchPanelSdlMouse};
-const int PANEL_FD = 0x7A9;
+TouchPanel panel = {0, 0, TouchPanelSdlMouse, {}};
+
+// The emulated panel's units are the window's pixels.
+const TouchDeviceInfo PANEL_INFO = {"mouse", "the mouse over the window", 1,
+                                    {0, TOUCH_SCREEN_WIDTH - 1, 0}, {0, TOUCH_SCREEN_HEIGHT - 1, 0},
+                                    0, {0, 0, 0}};
+const TouchDeviceInfo NO_INFO = {};
 
 }  // namespace
 
@@ -41,16 +47,13 @@ static int TouchPanelClamp(int value, int limit) {
 
 // The input module takes its calibration offsets from the first pen-up sample, so that one
 // is the rest sample whose offsets come out zero; every other sample maps back onto the
-// mouse exactly. Off the window the pen is lifted.
-static TouchSample TouchPanelSample() {
-  TouchPanelMouse mouse = panel.mouse();
+// mouse exactly. Off the window the pen is lifted. The device values are the window pixels.
+static TouchSample TouchPanelSample(const TouchPanelMouse& mouse, int x, int y) {
   int pen = mouse.leftButton && mouse.inWindow ? 1 : 0;
   if (!pen && !panel.restGiven) {
     panel.restGiven = 1;
     return TouchRestSample();
   }
-  int x = TouchPanelClamp(mouse.x, TOUCH_SCREEN_WIDTH);
-  int y = TouchPanelClamp(mouse.y, TOUCH_SCREEN_HEIGHT);
   return TouchSampleForPoint(pen, x, y);
 }
 
@@ -61,21 +64,35 @@ void TouchPanelSetMouse(TouchPanelMouseQuery query) {
 int TouchDeviceOpen(const char*, int) {
   panel.open = 1;
   panel.restGiven = 0;
-  return PANEL_FD;
+  return 0;
 }
 
-long TouchDeviceRead(int fd, void* buffer, size_t size) {
-  if (fd != PANEL_FD || !panel.open) return -1;
-  unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  TouchSampleToBytes(TouchPanelSample(), bytes);
-  size_t count = size < sizeof bytes ? size : sizeof bytes;
-  memcpy(buffer, bytes, count);
-  return static_cast<long>(count);
+void TouchDeviceRead(TouchRead* read) {
+  *read = TouchRead();
+  TouchReportsClear(&panel.reports);
+  if (!panel.open) {
+    read->kind = TOUCH_READ_OFF;
+    return;
+  }
+  TouchPanelMouse mouse = panel.mouse();
+  int x = TouchPanelClamp(mouse.x, TOUCH_SCREEN_WIDTH);
+  int y = TouchPanelClamp(mouse.y, TOUCH_SCREEN_HEIGHT);
+  read->kind = TOUCH_READ_SAMPLE;
+  read->sample = TouchPanelSample(mouse, x, y);
+  read->hasValues = 1;
+  read->values = {x, y, TOUCH_NO_PRESSURE};
+  TouchReportsAdd(&panel.reports, {TouchMonotonicMicros(), read->sample.pen != 0, read->values});
+  read->reportCount = panel.reports.count;
 }
 
-void TouchDeviceClose(int fd) {
-  if (fd == PANEL_FD) panel.open = 0;
+void TouchDeviceClose() { panel.open = 0; }
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = panel.reports.list;
+  return panel.reports.count;
 }
+
+const TouchDeviceInfo& TouchDeviceDescribe() { return panel.open ? PANEL_INFO : NO_INFO; }
 
 // The mouse is the pen: there is no device to choose.
 int TouchDeviceSetPath(const char*) { return -1; }

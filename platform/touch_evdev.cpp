@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -61,7 +62,7 @@ static int TouchEvdevAcceptable(const char* path, libevdev* device) {
   return 1;
 }
 
-static void TouchEvdevDescribe(const char* path, libevdev* device) {
+static void TouchEvdevAnnounce(const char* path, libevdev* device) {
   const input_absinfo* x = libevdev_get_abs_info(device, ABS_X);
   const input_absinfo* y = libevdev_get_abs_info(device, ABS_Y);
   char pen[48] = "BTN_TOUCH";
@@ -76,7 +77,7 @@ static void TouchEvdevDescribe(const char* path, libevdev* device) {
 }
 
 // Not blocking: an update takes what has arrived and goes on.
-TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd) {
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor == -1) return TOUCH_EVDEV_UNREADABLE;
   libevdev* device = nullptr;
@@ -96,14 +97,13 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd) 
     close(descriptor);
     return outcome;
   }
-  TouchEvdevDescribe(path, device);
+  TouchEvdevAnnounce(path, device);
+  // report times on a clock that does not step, where the kernel can
+  libevdev_set_clock_id(device, CLOCK_MONOTONIC);
   evdev = {descriptor, device, "", hasTouch ? 0 : 1, 0, 0, 0};
   snprintf(evdev.path, sizeof evdev.path, "%s", path);
-  *fd = descriptor;
   return TOUCH_EVDEV_OPENED;
 }
-
-int TouchEvdevOwns(int fd) { return evdev.fd != -1 && fd == evdev.fd; }
 
 static void TouchEvdevLose() {
   evdev.gone = 1;
@@ -111,17 +111,37 @@ static void TouchEvdevLose() {
   fflush(stdout);
 }
 
+static uint64_t TouchEvdevMicros(const input_event& event) {
+#ifdef input_event_sec
+  return static_cast<uint64_t>(event.input_event_sec) * 1000000u + event.input_event_usec;
+#else
+  return static_cast<uint64_t>(event.time.tv_sec) * 1000000u + event.time.tv_usec;
+#endif
+}
+
+static int TouchEvdevPen();
+static TouchValues TouchEvdevValues();
+
+// A SYN_REPORT closes a report: the state libevdev holds now, at the event's time.
+static void TouchEvdevNote(const input_event& event, TouchReports* reports) {
+  if (event.type != EV_SYN || event.code != SYN_REPORT) return;
+  TouchReportsAdd(reports, {TouchEvdevMicros(event), TouchEvdevPen(), TouchEvdevValues()});
+}
+
 // libevdev keeps the device's state as the events arrive; after a dropped-events report it
 // brings that state up to date from the kernel in its sync mode.
-static void TouchEvdevDrain() {
+static void TouchEvdevDrain(TouchReports* reports) {
   unsigned flags = LIBEVDEV_READ_FLAG_NORMAL;
   for (int count = 0; count < TOUCH_EVDEV_DRAIN_LIMIT; ++count) {
     input_event event;
     int result = libevdev_next_event(evdev.device, flags, &event);
     if (result == LIBEVDEV_READ_STATUS_SUCCESS) {
       evdev.eventSeen = 1;
+      TouchEvdevNote(event, reports);
     } else if (result == LIBEVDEV_READ_STATUS_SYNC) {
       evdev.eventSeen = 1;
+      if (flags == LIBEVDEV_READ_FLAG_NORMAL) reports->dropped += 1;  // the SYN_DROPPED
+      if (flags == LIBEVDEV_READ_FLAG_SYNC) TouchEvdevNote(event, reports);
       flags = LIBEVDEV_READ_FLAG_SYNC;
     } else if (result == -EAGAIN && flags == LIBEVDEV_READ_FLAG_SYNC) {
       flags = LIBEVDEV_READ_FLAG_NORMAL;
@@ -163,14 +183,46 @@ static TouchSample TouchEvdevSample() {
   return TouchSampleForPoint(pen, x, y);
 }
 
-long TouchEvdevRead(void* buffer, size_t size) {
-  if (evdev.fd == -1) return -1;
-  if (!evdev.gone) TouchEvdevDrain();
-  unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  TouchSampleToBytes(TouchEvdevSample(), bytes);
-  size_t copied = size < sizeof bytes ? size : sizeof bytes;
-  memcpy(buffer, bytes, copied);
-  return static_cast<long>(copied);
+static TouchValues TouchEvdevValues() {
+  TouchValues values;
+  values.x = libevdev_get_event_value(evdev.device, EV_ABS, ABS_X);
+  values.y = libevdev_get_event_value(evdev.device, EV_ABS, ABS_Y);
+  values.pressure = libevdev_has_event_code(evdev.device, EV_ABS, ABS_PRESSURE)
+                        ? libevdev_get_event_value(evdev.device, EV_ABS, ABS_PRESSURE)
+                        : TOUCH_NO_PRESSURE;
+  return values;
+}
+
+void TouchEvdevRead(TouchRead* read, TouchReports* reports) {
+  *read = TouchRead();
+  TouchReportsClear(reports);
+  if (evdev.fd == -1) {
+    read->kind = TOUCH_READ_FAILED;
+    return;
+  }
+  if (!evdev.gone) TouchEvdevDrain(reports);
+  read->kind = TOUCH_READ_SAMPLE;
+  read->sample = TouchEvdevSample();
+  read->hasValues = evdev.eventSeen;
+  read->values = TouchEvdevValues();
+  read->reportCount = reports->count;
+  read->dropped = reports->dropped;
+}
+
+static TouchAxis TouchEvdevAxis(unsigned code) {
+  const input_absinfo* info = libevdev_get_abs_info(evdev.device, code);
+  return {info->minimum, info->maximum, info->resolution};
+}
+
+void TouchEvdevDescribe(TouchDeviceInfo* info) {
+  if (evdev.fd == -1) return;
+  const char* name = libevdev_get_name(evdev.device);
+  snprintf(info->name, sizeof info->name, "%s", name != nullptr ? name : "");
+  info->hasAxes = 1;
+  info->x = TouchEvdevAxis(ABS_X);
+  info->y = TouchEvdevAxis(ABS_Y);
+  info->hasPressure = libevdev_has_event_code(evdev.device, EV_ABS, ABS_PRESSURE);
+  if (info->hasPressure) info->pressure = TouchEvdevAxis(ABS_PRESSURE);
 }
 
 void TouchEvdevClose() {

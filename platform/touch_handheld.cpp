@@ -26,10 +26,26 @@ int TouchRawOpen(const char* path, int flags) {
   return fd;
 }
 
-long TouchRawRead(int fd, void* buffer, size_t size) {
+// The driver's own coordinates are the device values; it reports no pressure.
+void TouchRawRead(int fd, TouchRead* read, TouchReports* reports) {
+  *read = TouchRead();
+  TouchReportsClear(reports);
+  read->kind = TOUCH_READ_FAILED;
   pollfd device = {fd, POLLIN, 0};
-  if (poll(&device, 1, TOUCH_WAIT_MS) != 1) return -1;
-  return read(fd, buffer, size);
+  if (poll(&device, 1, TOUCH_WAIT_MS) != 1) return;
+  unsigned char bytes[TOUCH_SAMPLE_BYTES];
+  ssize_t got = ::read(fd, bytes, sizeof bytes);
+  if (got < 0) return;
+  if (got < static_cast<ssize_t>(sizeof bytes)) {
+    read->kind = TOUCH_READ_SHORT;
+    return;
+  }
+  read->kind = TOUCH_READ_SAMPLE;
+  read->sample = TouchSampleFromBytes(bytes);
+  read->hasValues = 1;
+  read->values = {read->sample.rawX, read->sample.rawY, TOUCH_NO_PRESSURE};
+  TouchReportsAdd(reports, {TouchMonotonicMicros(), read->sample.pen != 0, read->values});
+  read->reportCount = reports->count;
 }
 
 void TouchRawClose(int fd) { close(fd); }

@@ -3,10 +3,11 @@
 // chosen when the device opens (touch_choice.cpp).
 #pragma once
 
-#include <cstddef>
+#include "touch/touch.h"
 
-int TouchRawOpen(const char* path, int flags);         // open(2): a descriptor, or -1
-long TouchRawRead(int fd, void* buffer, size_t size);  // read(2)
+int TouchRawOpen(const char* path, int flags);  // open(2): a descriptor, or -1
+// One read(2) of a whole sample; a whole one is also the read's one report.
+void TouchRawRead(int fd, TouchRead* read, TouchReports* reports);
 void TouchRawClose(int fd);
 
 enum TouchEvdevOutcome {
@@ -18,9 +19,11 @@ enum TouchEvdevOutcome {
 };
 
 // Opens `path` as an input-event touch panel. A scan takes only devices with BTN_TOUCH; an
-// explicit choice also takes one whose pen comes from ABS_PRESSURE. On success *fd is the
-// descriptor the other calls know it by, and one line says what the device reports.
-TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice, int* fd);
-int TouchEvdevOwns(int fd);                        // 1 for the open event device's descriptor
-long TouchEvdevRead(void* buffer, size_t size);    // drains the events, gives one 16-byte sample
+// explicit choice also takes one whose pen comes from ABS_PRESSURE. On success one line
+// says what the device reports.
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice);
+// Drains the events: each complete report with its kernel time, and the panel's state as
+// one sample.
+void TouchEvdevRead(TouchRead* read, TouchReports* reports);
+void TouchEvdevDescribe(TouchDeviceInfo* info);  // name, axes and pressure of the open device
 void TouchEvdevClose();

@@ -60,15 +60,16 @@ static void ProbePenDown(ProbeStats* stats, unsigned ms, int x, int y) {
 
 void ProbeReset(ProbeStats* stats) { *stats = ProbeStats(); }
 
-void ProbeAdd(ProbeStats* stats, unsigned ms, long result, const TouchSample& sample) {
-  if (result < 0) {
+void ProbeAdd(ProbeStats* stats, unsigned ms, const TouchRead& read) {
+  if (read.kind == TOUCH_READ_FAILED) {
     stats->failed += 1;
     return;
   }
-  if (result < static_cast<long>(TOUCH_SAMPLE_BYTES)) {
-    stats->shortReads += 1;
+  if (read.kind != TOUCH_READ_SAMPLE) {
+    stats->shortReads += read.kind == TOUCH_READ_SHORT;
     return;
   }
+  const TouchSample& sample = read.sample;
   if (stats->samples == 0) stats->firstMs = ms;
   stats->samples += 1;
   stats->lastMs = ms;
@@ -117,14 +118,15 @@ int ProbeFormatHeader(int csv, char* text, size_t size) {
                      size);
 }
 
-int ProbeFormatSample(unsigned ms, long result, const TouchSample& sample, int x, int y, int csv,
-                      char* text, size_t size) {
-  const char* fault = result < 0 ? "failed read" : "short read";
-  if (result < static_cast<long>(TOUCH_SAMPLE_BYTES)) {
-    return ProbeFitted(csv ? snprintf(text, size, "%u,%s,,,,", ms, result < 0 ? "fail" : "short")
-                           : snprintf(text, size, "%8u %s", ms, fault),
+int ProbeFormatSample(unsigned ms, const TouchRead& read, int x, int y, int csv, char* text,
+                      size_t size) {
+  bool failed = read.kind != TOUCH_READ_SHORT;
+  if (read.kind != TOUCH_READ_SAMPLE) {
+    return ProbeFitted(csv ? snprintf(text, size, "%u,%s,,,,", ms, failed ? "fail" : "short")
+                           : snprintf(text, size, "%8u %s", ms, failed ? "failed read" : "short read"),
                        size);
   }
+  const TouchSample& sample = read.sample;
   return ProbeFitted(csv ? snprintf(text, size, "%u,%u,%u,%u,%d,%d", ms, sample.pen, sample.rawX,
                                     sample.rawY, x, y)
                          : snprintf(text, size, "%8u %3u %5u %5u %5d %5d", ms, sample.pen,

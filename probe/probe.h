@@ -49,11 +49,11 @@ struct ProbeSummary {
 };
 
 void ProbeReset(ProbeStats* stats);
-// One read at ms: result as the input tap gives it (16 bytes whole, fewer short, -1 failed).
-void ProbeAdd(ProbeStats* stats, unsigned ms, long result, const TouchSample& sample);
+// One read of the touch device at ms.
+void ProbeAdd(ProbeStats* stats, unsigned ms, const TouchRead& read);
 ProbeSummary ProbeSummarize(const ProbeStats& stats);  // the open stretch counted too
 // The lines of the output; each gives its length, or -1 when size is too small.
 int ProbeFormatHeader(int csv, char* text, size_t size);
-int ProbeFormatSample(unsigned ms, long result, const TouchSample& sample, int x, int y, int csv,
-                      char* text, size_t size);
+int ProbeFormatSample(unsigned ms, const TouchRead& read, int x, int y, int csv, char* text,
+                      size_t size);
 int ProbeFormatSummary(const ProbeSummary& summary, char* text, size_t size);

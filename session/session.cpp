@@ -7,7 +7,9 @@
 namespace {
 
 const char* const SESSION_MAGIC = "tapwise-session";
-const int SESSION_MAX_TOKENS = 2 + SESSION_MAX_EVENTS + 1;  // clock, touch, events, digest
+// clock, touch, reports, drops, events, digest
+const int SESSION_MAX_TOKENS = 2 + SESSION_MAX_REPORTS + 1 + SESSION_MAX_EVENTS + 1;
+const uint32_t SESSION_INT_MAX = 2147483647u;
 
 struct SessionTokens {
   int count;
@@ -21,7 +23,7 @@ struct SessionTouchWord {
 };
 
 const SessionTouchWord TOUCH_WORDS[] = {
-    {"fail", SESSION_TOUCH_FAILED}, {"short", SESSION_TOUCH_SHORT}, {"off", SESSION_TOUCH_OFF}};
+    {"fail", TOUCH_READ_FAILED}, {"short", TOUCH_READ_SHORT}, {"off", TOUCH_READ_OFF}};
 
 enum LineResult { LINE_READ, LINE_END, LINE_CUT, LINE_BAD };
 
@@ -43,6 +45,38 @@ static bool SessionNumber(const char** p, const char* end, uint32_t limit, uint3
 static bool SessionWholeNumber(const char* text, size_t length, uint32_t limit, uint32_t* value) {
   const char* p = text;
   return SessionNumber(&p, text + length, limit, value) && p == text + length;
+}
+
+static bool SessionNumber64(const char** p, const char* end, uint64_t* value) {
+  const char* start = *p;
+  uint64_t number = 0;
+  while (*p < end && **p >= '0' && **p <= '9') {
+    uint64_t digit = static_cast<uint64_t>(**p - '0');
+    if (number > (UINT64_MAX - digit) / 10) return false;
+    number = number * 10 + digit;
+    *p += 1;
+  }
+  *value = number;
+  return *p > start;
+}
+
+// A signed 32-bit number.
+static bool SessionSigned(const char** p, const char* end, int32_t* value) {
+  bool negative = *p < end && **p == '-';
+  if (negative) *p += 1;
+  uint32_t magnitude;
+  if (!SessionNumber(p, end, negative ? SESSION_INT_MAX + 1 : SESSION_INT_MAX, &magnitude)) return false;
+  *value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+  return true;
+}
+
+// X/Y or X/Y/P: a device's own values; p moves past them.
+static bool SessionValues(const char** p, const char* end, TouchValues* values) {
+  values->pressure = TOUCH_NO_PRESSURE;
+  if (!SessionSigned(p, end, &values->x) || *p == end || *(*p)++ != '/') return false;
+  if (!SessionSigned(p, end, &values->y)) return false;
+  if (*p == end) return true;
+  return *(*p)++ == '/' && SessionSigned(p, end, &values->pressure);
 }
 
 static void SessionSay(char* message, size_t size, const char* what, const char* token,
@@ -88,11 +122,11 @@ static bool SessionParseClock(const char* text, size_t length, SessionStep* step
   return false;
 }
 
-static bool SessionParseTouch(const char* text, size_t length, SessionStep* step) {
-  step->touch = TouchSample();
+static bool SessionParseTouch(const char* text, size_t length, int version, SessionStep* step) {
+  step->touch = TouchRead();
   for (const SessionTouchWord& word : TOUCH_WORDS) {
     if (strlen(word.word) == length && memcmp(word.word, text, length) == 0) {
-      step->touchKind = word.kind;
+      step->touch.kind = word.kind;
       return true;
     }
   }
@@ -103,11 +137,16 @@ static bool SessionParseTouch(const char* text, size_t length, SessionStep* step
     if (!SessionNumber(&p, end, 0xFFFF, &field[i])) return false;
     if (i < 2 && (p == end || *p++ != '/')) return false;
   }
+  if (p != end && version >= 2 && *p == ':') {
+    p += 1;
+    if (!SessionValues(&p, end, &step->touch.values)) return false;
+    step->touch.hasValues = 1;
+  }
   if (p != end) return false;
-  step->touchKind = SESSION_TOUCH_SAMPLE;
-  step->touch.pen = static_cast<uint16_t>(field[0]);
-  step->touch.rawX = static_cast<uint16_t>(field[1]);
-  step->touch.rawY = static_cast<uint16_t>(field[2]);
+  step->touch.kind = TOUCH_READ_SAMPLE;
+  step->touch.sample.pen = static_cast<uint16_t>(field[0]);
+  step->touch.sample.rawX = static_cast<uint16_t>(field[1]);
+  step->touch.sample.rawY = static_cast<uint16_t>(field[2]);
   return true;
 }
 
@@ -159,6 +198,26 @@ static bool SessionParseEvent(const char* text, size_t length, SessionEvent* eve
   return text[0] == 'a' && SessionParseAxis(text + 1, end, event);
 }
 
+// @MICROS:PEN/X/Y[/P]
+static bool SessionParseReport(const char* text, size_t length, TouchReport* report) {
+  const char* p = text + 1;
+  const char* end = text + length;
+  uint32_t pen;
+  if (!SessionNumber64(&p, end, &report->micros) || p == end || *p++ != ':') return false;
+  if (!SessionNumber(&p, end, 1, &pen) || p == end || *p++ != '/') return false;
+  report->pen = static_cast<int32_t>(pen);
+  return SessionValues(&p, end, &report->values) && p == end;
+}
+
+static bool SessionParseDrop(const char* text, size_t length, int* dropped) {
+  const size_t prefix = 5;  // "drop="
+  uint32_t count;
+  if (length <= prefix || memcmp(text, "drop=", prefix) != 0) return false;
+  if (!SessionWholeNumber(text + prefix, length - prefix, SESSION_INT_MAX, &count)) return false;
+  *dropped = static_cast<int>(count);
+  return true;
+}
+
 static bool SessionParseDigest(const char* text, size_t length, uint32_t* digest) {
   if (length != 9) return false;
   uint32_t value = 0;
@@ -172,35 +231,37 @@ static bool SessionParseDigest(const char* text, size_t length, uint32_t* digest
   return true;
 }
 
-int SessionParseStep(const char* line, SessionStep* step, char* message, size_t size) {
-  SessionTokens tokens;
-  if (!SessionSplit(line, &tokens)) {
-    snprintf(message, size, "more than %d events in one step", SESSION_MAX_EVENTS);
-    return -1;
-  }
-  if (tokens.count < 2) {
-    snprintf(message, size, "a step needs a clock and a touch read");
-    return -1;
-  }
-  if (!SessionParseClock(tokens.text[0], tokens.length[0], step)) {
-    SessionSay(message, size, "bad clock", tokens.text[0], tokens.length[0]);
-    return -1;
-  }
-  if (!SessionParseTouch(tokens.text[1], tokens.length[1], step)) {
-    SessionSay(message, size, "bad touch read", tokens.text[1], tokens.length[1]);
-    return -1;
-  }
-  int last = tokens.count;
-  step->hasDigest = tokens.text[last - 1][0] == '=' && last > 2;
-  if (step->hasDigest) {
-    last -= 1;
-    if (!SessionParseDigest(tokens.text[last], tokens.length[last], &step->digest)) {
-      SessionSay(message, size, "bad digest", tokens.text[last], tokens.length[last]);
+// Reports and the drop count, which follow the touch read in a version 2 line; *next is the
+// first token after them.
+static int SessionParseReports(const SessionTokens& tokens, int last, SessionStep* step, int* next,
+                               char* message, size_t size) {
+  int i = 2;
+  for (; i < last && tokens.text[i][0] == '@'; ++i) {
+    if (step->touch.reportCount == SESSION_MAX_REPORTS) {
+      snprintf(message, size, "more than %d reports in one step", SESSION_MAX_REPORTS);
       return -1;
     }
+    if (!SessionParseReport(tokens.text[i], tokens.length[i], &step->reports[step->touch.reportCount])) {
+      SessionSay(message, size, "bad report", tokens.text[i], tokens.length[i]);
+      return -1;
+    }
+    step->touch.reportCount += 1;
   }
+  if (i < last && tokens.text[i][0] == 'd') {
+    if (!SessionParseDrop(tokens.text[i], tokens.length[i], &step->touch.dropped)) {
+      SessionSay(message, size, "bad drop count", tokens.text[i], tokens.length[i]);
+      return -1;
+    }
+    i += 1;
+  }
+  *next = i;
+  return 0;
+}
+
+static int SessionParseEvents(const SessionTokens& tokens, int first, int last, SessionStep* step,
+                              char* message, size_t size) {
   step->eventCount = 0;
-  for (int i = 2; i < last; ++i) {
+  for (int i = first; i < last; ++i) {
     if (step->eventCount == SESSION_MAX_EVENTS) {
       snprintf(message, size, "more than %d events in one step", SESSION_MAX_EVENTS);
       return -1;
@@ -214,6 +275,38 @@ int SessionParseStep(const char* line, SessionStep* step, char* message, size_t 
   return 0;
 }
 
+int SessionParseStep(const char* line, SessionStep* step, char* message, size_t size, int version) {
+  SessionTokens tokens;
+  if (!SessionSplit(line, &tokens)) {
+    snprintf(message, size, "more than %d events in one step", SESSION_MAX_EVENTS);
+    return -1;
+  }
+  if (tokens.count < 2) {
+    snprintf(message, size, "a step needs a clock and a touch read");
+    return -1;
+  }
+  if (!SessionParseClock(tokens.text[0], tokens.length[0], step)) {
+    SessionSay(message, size, "bad clock", tokens.text[0], tokens.length[0]);
+    return -1;
+  }
+  if (!SessionParseTouch(tokens.text[1], tokens.length[1], version, step)) {
+    SessionSay(message, size, "bad touch read", tokens.text[1], tokens.length[1]);
+    return -1;
+  }
+  int last = tokens.count;
+  step->hasDigest = tokens.text[last - 1][0] == '=' && last > 2;
+  if (step->hasDigest) {
+    last -= 1;
+    if (!SessionParseDigest(tokens.text[last], tokens.length[last], &step->digest)) {
+      SessionSay(message, size, "bad digest", tokens.text[last], tokens.length[last]);
+      return -1;
+    }
+  }
+  int first = 2;
+  if (version >= 2 && SessionParseReports(tokens, last, step, &first, message, size) != 0) return -1;
+  return SessionParseEvents(tokens, first, last, step, message, size);
+}
+
 static void SessionFail(SessionReader* reader, const char* what) {
   snprintf(reader->message, sizeof reader->message, "%s:%d: %s", reader->path, reader->line, what);
 }
@@ -223,10 +316,11 @@ static LineResult SessionReadLine(SessionReader* reader, char* buffer) {
   int length = 0;
   int c;
   while ((c = getc(reader->file)) != EOF && c != '\n') {
-    if (c == '\0' || length == SESSION_LINE_MAX) {
+    if (c == '\0' || length == reader->lineMax) {
       reader->line += 1;
-      SessionFail(reader, c == '\0' ? "NUL byte in the line"
-                                    : "line longer than 4096 characters");
+      char what[64];
+      snprintf(what, sizeof what, "line longer than %d characters", reader->lineMax);
+      SessionFail(reader, c == '\0' ? "NUL byte in the line" : what);
       return LINE_BAD;
     }
     buffer[length++] = static_cast<char>(c);
@@ -251,18 +345,57 @@ static bool SessionSkipped(const char* line) {
   return *p == '\0' || *p == '#';
 }
 
+// The numbers of a version 2 header line about the device: axes, pressure, resolution.
+static bool SessionHeaderNumbers(SessionReader* reader, const char* line, bool* known) {
+  TouchDeviceInfo& device = reader->header.device;
+  struct Field {
+    const char* name;
+    int count;
+    int32_t* values[4];
+    int* given;
+  };
+  const Field fields[] = {
+      {"axes", 4, {&device.x.minimum, &device.x.maximum, &device.y.minimum, &device.y.maximum}, &device.hasAxes},
+      {"pressure", 2, {&device.pressure.minimum, &device.pressure.maximum}, &device.hasPressure},
+      {"resolution", 2, {&device.x.resolution, &device.y.resolution}, &reader->resolutionGiven},
+  };
+  for (const Field& field : fields) {
+    size_t name = strlen(field.name);
+    if (strncmp(line, field.name, name) != 0 || line[name] != ' ') continue;
+    *known = true;
+    const char* p = line + name;
+    const char* end = p + strlen(p);
+    for (int i = 0; i < field.count; ++i) {
+      if (p == end || *p++ != ' ' || !SessionSigned(&p, end, field.values[i])) p = nullptr;
+      if (p == nullptr) break;
+    }
+    if (*field.given) {
+      SessionFail(reader, "header line given twice");
+    } else if (p != end) {
+      SessionFail(reader, "bad header numbers");
+    } else {
+      *field.given = 1;
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 static bool SessionHeaderLine(SessionReader* reader, const char* line) {
   struct Field {
     const char* name;
     char* value;
+    int version;  // the first format version that has it
   };
-  const Field fields[] = {{"program", reader->header.program},
-                          {"platform", reader->header.platform},
-                          {"touch", reader->header.touch},
-                          {"started", reader->header.started}};
+  const Field fields[] = {{"program", reader->header.program, 1},
+                          {"platform", reader->header.platform, 1},
+                          {"touch", reader->header.touch, 1},
+                          {"started", reader->header.started, 1},
+                          {"device", reader->header.device.name, 2}};
   for (const Field& field : fields) {
     size_t name = strlen(field.name);
-    if (strncmp(line, field.name, name) != 0 || line[name] != ' ') continue;
+    if (strncmp(line, field.name, name) != 0 || line[name] != ' ' || reader->version < field.version) continue;
     if (field.value[0] != '\0') {
       SessionFail(reader, "header line given twice");
     } else if (strlen(line + name + 1) >= SESSION_TEXT_SIZE) {
@@ -273,7 +406,9 @@ static bool SessionHeaderLine(SessionReader* reader, const char* line) {
     }
     return false;
   }
-  SessionFail(reader, "unknown header line");
+  bool known = false;
+  if (reader->version >= 2 && SessionHeaderNumbers(reader, line, &known)) return true;
+  if (!known) SessionFail(reader, "unknown header line");
   return false;
 }
 
@@ -285,16 +420,18 @@ static bool SessionMagicLine(SessionReader* reader, const char* line) {
     SessionFail(reader, "not a tapwise session");
     return false;
   }
-  if (version != SESSION_FORMAT_VERSION) {
+  if (version < 1 || version > static_cast<uint32_t>(SESSION_FORMAT_VERSION)) {
     SessionFail(reader, "a session of a format version this program does not read");
     return false;
   }
+  reader->version = static_cast<int>(version);
+  reader->lineMax = version == 1 ? SESSION_LINE_MAX_V1 : SESSION_LINE_MAX;
   return true;
 }
 
 // Header lines start with a letter; the first line that does not ends the header.
 static bool SessionReadHeader(SessionReader* reader) {
-  char line[SESSION_LINE_MAX + 1];
+  char* line = reader->buffer;
   bool magic = false;
   for (;;) {
     int next = getc(reader->file);
@@ -315,6 +452,7 @@ static bool SessionReadHeader(SessionReader* reader) {
 
 int SessionOpen(SessionReader* reader, const char* path) {
   memset(reader, 0, sizeof *reader);
+  reader->lineMax = SESSION_LINE_MAX_V1;
   snprintf(reader->path, sizeof reader->path, "%s", path);
   reader->file = fopen(path, "rb");
   if (reader->file == nullptr) {
@@ -328,14 +466,14 @@ int SessionOpen(SessionReader* reader, const char* path) {
 
 int SessionRead(SessionReader* reader, SessionStep* step) {
   if (reader->file == nullptr) return 0;
-  char line[SESSION_LINE_MAX + 1];
+  char* line = reader->buffer;
   for (;;) {
     LineResult result = SessionReadLine(reader, line);
     if (result == LINE_BAD) return -1;
     if (result != LINE_READ) return 0;
     if (SessionSkipped(line)) continue;
     char what[SESSION_MESSAGE_SIZE - SESSION_TEXT_SIZE - 16];
-    if (SessionParseStep(line, step, what, sizeof what) != 0) {
+    if (SessionParseStep(line, step, what, sizeof what, reader->version) != 0) {
       SessionFail(reader, what);
       return -1;
     }
@@ -376,12 +514,31 @@ static bool SessionFormatEvent(const SessionEvent& event, char* line, size_t siz
   }
 }
 
+static bool SessionFormatValues(const TouchValues& values, const char* lead, char* line, size_t size,
+                                size_t* used) {
+  if (!SessionAppend(line, size, used, "%s%d/%d", lead, values.x, values.y)) return false;
+  return values.pressure == TOUCH_NO_PRESSURE || SessionAppend(line, size, used, "/%d", values.pressure);
+}
+
 static bool SessionFormatTouch(const SessionStep& step, char* line, size_t size, size_t* used) {
   for (const SessionTouchWord& word : TOUCH_WORDS) {
-    if (word.kind == step.touchKind) return SessionAppend(line, size, used, " %s", word.word);
+    if (word.kind == step.touch.kind) return SessionAppend(line, size, used, " %s", word.word);
   }
-  return SessionAppend(line, size, used, " %u/%u/%u", step.touch.pen, step.touch.rawX,
-                       step.touch.rawY);
+  const TouchSample& sample = step.touch.sample;
+  if (!SessionAppend(line, size, used, " %u/%u/%u", sample.pen, sample.rawX, sample.rawY)) return false;
+  return !step.touch.hasValues || SessionFormatValues(step.touch.values, ":", line, size, used);
+}
+
+static bool SessionFormatReports(const SessionStep& step, char* line, size_t size, size_t* used) {
+  for (int i = 0; i < step.touch.reportCount && i < SESSION_MAX_REPORTS; ++i) {
+    const TouchReport& report = step.reports[i];
+    if (!SessionAppend(line, size, used, " @%llu:%d", static_cast<unsigned long long>(report.micros),
+                       report.pen != 0)) {
+      return false;
+    }
+    if (!SessionFormatValues(report.values, "/", line, size, used)) return false;
+  }
+  return step.touch.dropped == 0 || SessionAppend(line, size, used, " drop=%d", step.touch.dropped);
 }
 
 int SessionFormatStep(const SessionStep& step, char* line, size_t size) {
@@ -391,6 +548,7 @@ int SessionFormatStep(const SessionStep& step, char* line, size_t size) {
     fits = fits && SessionAppend(line, size, &used, i == 0 ? "%u" : ",%u", step.ticks[i]);
   }
   fits = fits && SessionFormatTouch(step, line, size, &used);
+  fits = fits && SessionFormatReports(step, line, size, &used);
   for (int i = 0; i < step.eventCount && i < SESSION_MAX_EVENTS; ++i) {
     fits = fits && SessionFormatEvent(step.events[i], line, size, &used);
   }
@@ -400,6 +558,18 @@ int SessionFormatStep(const SessionStep& step, char* line, size_t size) {
 
 static int SessionFlushed(FILE* file) { return fflush(file) == 0 && !ferror(file) ? 0 : -1; }
 
+static void SessionWriteDevice(FILE* file, const TouchDeviceInfo& device) {
+  if (device.name[0] != '\0') fprintf(file, "device %s\n", device.name);
+  if (device.hasAxes) {
+    fprintf(file, "axes %d %d %d %d\n", device.x.minimum, device.x.maximum, device.y.minimum,
+            device.y.maximum);
+  }
+  if (device.hasPressure) fprintf(file, "pressure %d %d\n", device.pressure.minimum, device.pressure.maximum);
+  if (device.x.resolution != 0 || device.y.resolution != 0) {
+    fprintf(file, "resolution %d %d\n", device.x.resolution, device.y.resolution);
+  }
+}
+
 int SessionWriteHeader(FILE* file, const SessionHeader& header) {
   fprintf(file, "%s %d\n", SESSION_MAGIC, SESSION_FORMAT_VERSION);
   const char* const names[] = {"program", "platform", "touch", "started"};
@@ -407,11 +577,12 @@ int SessionWriteHeader(FILE* file, const SessionHeader& header) {
   for (size_t i = 0; i < std::size(names); ++i) {
     if (values[i][0] != '\0') fprintf(file, "%s %s\n", names[i], values[i]);
   }
+  SessionWriteDevice(file, header.device);
   return SessionFlushed(file);
 }
 
 int SessionWriteStep(FILE* file, const SessionStep& step) {
-  char line[SESSION_LINE_MAX + 2];
+  static char line[SESSION_LINE_MAX + 2];
   int length = SessionFormatStep(step, line, sizeof line - 1);
   if (length < 0) return -1;
   line[length] = '\n';

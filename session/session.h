@@ -1,16 +1,23 @@
 // Recorded sessions: the text file that keeps what a run read in each logic step (the
-// clock readings, the touch read's outcome and the input events polled, optionally a
-// digest of the frame drawn), with its one strict reader and its writer. Recording,
-// replay, the probe and the tests all read and write sessions through this module.
+// clock readings, the touch read with the device's own values and every report since the
+// read before, the input events polled, the digest of the frame drawn), with its one
+// strict reader and its writer. The road (session/road.h), the probe and the tests all
+// read and write sessions through this module.
 //
 // The file, one line each, every line ending with a line feed:
-//   tapwise-session 1                  first line: the format and its version
-//   program|platform|touch|started TEXT  header lines, each at most once, before any step
+//   tapwise-session 2                  first line: the format and its version (1 or 2)
+//   NAME TEXT                          header lines, each at most once, before any step:
+//                                      program, platform, touch, started; from version 2
+//                                      also device (its own name), axes XMIN XMAX YMIN
+//                                      YMAX, pressure MIN MAX, resolution X Y (per mm)
 //   # ...                              comments and blank lines, anywhere
-//   CLOCK TOUCH [EVENT]... [=DIGEST]   one logic step
+//   CLOCK TOUCH [REPORT]... [drop=N] [EVENT]... [=DIGEST]   one logic step
 // CLOCK  "-", or 1 to 8 comma-separated clock readings in milliseconds (0..4294967295)
-// TOUCH  PEN/RAWX/RAWY (each 0..65535): a whole sample read; "fail": the read failed;
+// TOUCH  PEN/RAWX/RAWY (each 0..65535): a whole sample read, from version 2 optionally
+//        followed by :X/Y or :X/Y/P, the device's own values; "fail": the read failed;
 //        "short": it came short; "off": no touch device, nothing read
+// REPORT (version 2) @MICROS:PEN/X/Y or @MICROS:PEN/X/Y/P, a report of the device at its
+//        own time in microseconds; drop=N: N reports were lost before this read
 // EVENT  k+N / k-N: key N (0..322, SDL's key values) down / up; jP+B / jP-B: joystick P
 //        button B (0..255) down / up; aP.A=V: joystick P axis A (0..255) at V
 //        (-32768..32767); quit
@@ -27,14 +34,16 @@
 
 #include "touch/touch.h"
 
-const int SESSION_FORMAT_VERSION = 1;
+const int SESSION_FORMAT_VERSION = 2;  // written; version 1 is still read
 const int SESSION_MAX_TICKS = 8;
 const int SESSION_MAX_EVENTS = 128;  // as many as SDL 1.2 queues
-const int SESSION_LINE_MAX = 4096;   // characters of a line, without its line feed
+const int SESSION_MAX_REPORTS = TOUCH_REPORTS_MAX;
+// Characters of a line, without its line feed: a version 1 line, and a longer one of
+// version 2, which has room for every report and event a step can hold.
+const int SESSION_LINE_MAX_V1 = 4096;
+const int SESSION_LINE_MAX = 32768;
 const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
 const int SESSION_MESSAGE_SIZE = 640;  // the path, a line number and what is wrong
-
-enum SessionTouch { SESSION_TOUCH_SAMPLE, SESSION_TOUCH_FAILED, SESSION_TOUCH_SHORT, SESSION_TOUCH_OFF };
 
 enum SessionEventKind {
   SESSION_KEY_DOWN,
@@ -55,8 +64,8 @@ struct SessionEvent {
 struct SessionStep {
   int tickCount;  // 0 when the step keeps no clock readings
   uint32_t ticks[SESSION_MAX_TICKS];
-  int touchKind;  // SessionTouch
-  TouchSample touch;  // pen, rawX and rawY, for SESSION_TOUCH_SAMPLE
+  TouchRead touch;  // its kind; the sample and device values of a whole one; the reports
+  TouchReport reports[SESSION_MAX_REPORTS];  // touch.reportCount of them
   int eventCount;
   SessionEvent events[SESSION_MAX_EVENTS];
   int hasDigest;
@@ -68,16 +77,21 @@ struct SessionHeader {
   char platform[SESSION_TEXT_SIZE];
   char touch[SESSION_TEXT_SIZE];
   char started[SESSION_TEXT_SIZE];
+  TouchDeviceInfo device;  // its name, axes, pressure and resolution; the path is not kept
 };
 
 struct SessionReader {
   FILE* file;
   char path[SESSION_TEXT_SIZE];
+  int version;  // the file's format version
+  int lineMax;  // the longest line that version allows
+  int resolutionGiven;
   int line;  // number of the line read last
   int stepsRead;
   int cut;   // 1 when the file ended inside a line
   SessionHeader header;
   char message[SESSION_MESSAGE_SIZE];  // the error, "FILE:LINE: what"
+  char buffer[SESSION_LINE_MAX + 1];  // the line being read
 };
 
 // Opens a session and reads its header; -1 with reader->message when the file cannot be
@@ -87,8 +101,10 @@ int SessionOpen(SessionReader* reader, const char* path);
 int SessionRead(SessionReader* reader, SessionStep* step);
 void SessionClose(SessionReader* reader);
 
-// Parses one step line (no line feed); -1 with a message without file and line otherwise.
-int SessionParseStep(const char* line, SessionStep* step, char* message, size_t size);
+// Parses one step line (no line feed) of the given format version; -1 with a message
+// without file and line otherwise.
+int SessionParseStep(const char* line, SessionStep* step, char* message, size_t size,
+                     int version = SESSION_FORMAT_VERSION);
 // The step's line, without the line feed; gives its length, or -1 when size is too small.
 int SessionFormatStep(const SessionStep& step, char* line, size_t size);
 

@@ -1,5 +1,7 @@
 #include "touch/touch.h"
 
+#include <time.h>
+
 #include <cstring>
 
 static_assert(offsetof(TouchSample, pen) == 0 && offsetof(TouchSample, rawX) == 2 &&
@@ -45,4 +47,23 @@ TouchSample TouchSampleFromBytes(const unsigned char bytes[TOUCH_SAMPLE_BYTES]) 
   TouchSample sample;
   memcpy(&sample, bytes, TOUCH_SAMPLE_BYTES);
   return sample;
+}
+
+void TouchReportsClear(TouchReports* reports) {
+  reports->count = 0;
+  reports->dropped = 0;
+}
+
+void TouchReportsAdd(TouchReports* reports, const TouchReport& report) {
+  if (reports->count == TOUCH_REPORTS_MAX) {
+    reports->dropped += 1;
+    return;
+  }
+  reports->list[reports->count++] = report;
+}
+
+uint64_t TouchMonotonicMicros() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "session/road.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,8 @@ class AppTest : public SdlTest {
     WriteBmp("ascii.bmp", 128, 128, Black);
     fake = FakeClock();
     framesPresented = 0;
-    static const AppClock clock = {FakeTicks, FakeDelay};
-    AppSetClock(&clock);
+    static const RoadClock clock = {FakeTicks, FakeDelay};
+    RoadSetClock(&clock);
     ScreenSetPresentHook(CountFrame, nullptr);
     TouchScriptReset();
     TouchScriptSetMissing(1);
@@ -83,7 +84,7 @@ class AppTest : public SdlTest {
   void TearDown() override {
     AppShutdown(&loop);
     ScreenSetPresentHook(nullptr, nullptr);
-    AppSetClock(nullptr);
+    RoadSetClock(nullptr);
     SdlTest::TearDown();
   }
   std::vector<std::string> QueuedLines() {

@@ -165,7 +165,7 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   Spoil(fault.file, fault.damage);
   NamedSteps story = PersonsStory();
   const std::vector<SessionStep>& steps = story.steps;
-  for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
+  for (const SessionStep& step : steps) TouchScriptAppend(step.touch.sample);
 
   AppLoop loop = {};
   ASSERT_EQ(0, AppStart(&loop));

@@ -653,6 +653,25 @@ TEST_F(ScratchTest, ReplayCapturesTheRecordedFramesWithoutADisplay) {
   EXPECT_NE(0, access((shots + after).c_str(), F_OK)) << "a frame after the last step";
 }
 
+// A replay whose frames differ from the recorded ones says so and ends with status 1, so
+// that a script comparing two builds can tell.
+TEST_F(ScratchTest, ReplayThatDrawsOtherFramesEndsWithStatusOne) {
+  std::ifstream story(TAPWISE_SOURCE_DIR "/tests/data/story.session");
+  std::string text((std::istreambuf_iterator<char>(story)), std::istreambuf_iterator<char>());
+  size_t last = text.rfind(" =");
+  ASSERT_NE(std::string::npos, last);
+  text[last + 2] = text[last + 2] == '0' ? '1' : '0';
+  std::string path = scratch + "/changed.session";
+  std::ofstream(path) << text;
+  Ran ran = RunArguments({"--replay", path});
+  EXPECT_EQ(1, ran.status);
+  EXPECT_NE(std::string::npos, ran.err.find("changed.session:48: step 43 drew ")) << ran.err;
+  EXPECT_NE(std::string::npos, ran.err.find("1 of 43 frames differ")) << ran.err;
+  Ran unchecked = RunArguments({"--replay", path, "--no-check"});
+  EXPECT_EQ(0, unchecked.status);
+  EXPECT_EQ("", unchecked.err);
+}
+
 TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};

@@ -90,7 +90,7 @@ class StoryTest : public ProgramTest {
   // after each.
   std::vector<Frame> Play(const std::vector<SessionStep>& steps,
                           std::vector<SceneState>* states = nullptr) {
-    for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
+    for (const SessionStep& step : steps) TouchScriptAppend(step.touch.sample);
     AppLoop loop = {};
     EXPECT_EQ(0, AppStart(&loop));
     std::vector<Frame> frames(steps.size());

@@ -22,7 +22,7 @@ namespace {
 std::vector<std::vector<uint16_t>> frames;
 
 void CaptureAndGrab(Screen* screen, void*) {
-  CapturePresented(screen, nullptr);
+  CapturePresented(screen, 0);
   frames.push_back(SurfacePixels(screen->display));
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "input/input.h"
-#include "replay/replay.h"
+#include "platform/platform.h"
+#include "platform/touch_device.h"
+#include "session/road.h"
 #include "session/session.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -34,8 +36,17 @@ static void CheckStep(const SessionStep& step) {
 
 // The replay stands in for the touch device; the real one is never reached.
 int TouchDeviceOpen(const char*, int) { return -1; }
-long TouchDeviceRead(int, void*, size_t) { return -1; }
-void TouchDeviceClose(int) {}
+void TouchDeviceRead(TouchRead* read) { read->kind = TOUCH_READ_FAILED; }
+void TouchDeviceClose() {}
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = nullptr;
+  return 0;
+}
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return none;
+}
+PlatformInfo PlatformDescribe() { return {"fuzz", "none", 0, 0}; }
 
 // A quit event, an Escape or q press, or a button press (START with SELECT).
 static bool MayQuit(const SessionStep& step) {
@@ -52,7 +63,7 @@ static bool MayQuit(const SessionStep& step) {
 static void CheckReplay(const std::vector<bool>& mayQuit, bool refused) {
   int steps = static_cast<int>(mayQuit.size());
   char message[SESSION_MESSAGE_SIZE];
-  if (ReplayStart("fuzz.session", 0, message, sizeof message) != 0) {
+  if (RoadReplay("fuzz.session", 0, message, sizeof message) != 0) {
     FuzzCheck(refused && strncmp(message, "fuzz.session:", 13) == 0);
     return;
   }
@@ -64,13 +75,13 @@ static void CheckReplay(const std::vector<bool>& mayQuit, bool refused) {
     updates += 1;
   } while (!InputQuitRequested() && updates <= steps + 1);
   // a step that says the touch device came or went ends the replay early, with a message
-  const char* fault = ReplayFault();
+  const char* fault = RoadReplayFault();
   FuzzCheck(updates <= (steps > 0 ? steps : 1));
   bool early = steps > 0 && updates < steps;
   FuzzCheck(!early || fault[0] != '\0' || mayQuit[updates - 1]);
   FuzzCheck(fault[0] == '\0' || strncmp(fault, "fuzz.session:", 13) == 0);
   InputQuit();
-  ReplayStop();
+  RoadStop();
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

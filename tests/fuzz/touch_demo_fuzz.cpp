@@ -15,6 +15,7 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "input/input.h"
+#include "platform/platform.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const int FUZZ_FD = 7;
 const int EXTRA_READS = 2;  // reads past the stream's end: one short or failed, one failed
 const size_t MAX_SAMPLES = 32;  // later bytes are left unread, which keeps long inputs fast
 // Far beyond any pointer position the 16-bit raw values can give, offsets included.
@@ -53,20 +53,34 @@ Screen* screen;
 
 }  // namespace
 
-int TouchDeviceOpen(const char*, int) { return FUZZ_FD; }
+int TouchDeviceOpen(const char*, int) { return 0; }
 
-long TouchDeviceRead(int fd, void* buffer, size_t size) {
-  if (fd != FUZZ_FD || stream.next >= stream.size) return -1;
-  size_t count = stream.size - stream.next < size ? stream.size - stream.next : size;
-  memcpy(buffer, stream.data + stream.next, count);
+// The stream's next 16 bytes as a raw driver's read; its last piece reads short.
+void TouchDeviceRead(TouchRead* read) {
+  *read = TouchRead();
+  read->kind = TOUCH_READ_FAILED;
+  if (stream.next >= stream.size) return;
+  size_t count = stream.size - stream.next < TOUCH_SAMPLE_BYTES ? stream.size - stream.next
+                                                                 : TOUCH_SAMPLE_BYTES;
+  const unsigned char* bytes = stream.data + stream.next;
   stream.next += count;
-  if (count == TOUCH_SAMPLE_BYTES) {
-    model.sample = TouchSampleFromBytes(static_cast<const unsigned char*>(buffer));
-  }
-  return static_cast<long>(count);
+  read->kind = count == TOUCH_SAMPLE_BYTES ? TOUCH_READ_SAMPLE : TOUCH_READ_SHORT;
+  if (read->kind != TOUCH_READ_SAMPLE) return;
+  read->sample = TouchSampleFromBytes(bytes);
+  model.sample = read->sample;
 }
 
-void TouchDeviceClose(int) {}
+void TouchDeviceClose() {}
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = nullptr;
+  return 0;
+}
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return none;
+}
+PlatformInfo PlatformDescribe() { return {"fuzz", "fuzz stream", 0, 0}; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzEnterScratchDir({"demo1.png", "demo2.png"});

@@ -104,26 +104,28 @@ TEST_F(DesktopPanelTest, PositionsBeyondTheWindowStayOnItsEdge) {
   }
 }
 
-TEST_F(DesktopPanelTest, ReadsHandOutTheDriversSixteenByteSample) {
-  int fd = TouchDeviceOpen("/dev/touchscreen/wm97xx", 0);
-  ASSERT_NE(-1, fd);
+TEST_F(DesktopPanelTest, ReadsHandOutTheDriversSampleAndTheWindowPixel) {
+  ASSERT_EQ(0, TouchDeviceOpen("/dev/touchscreen/wm97xx", 0));
   SetMouse(1, 2, 0);
-  TouchSample sample;
-  memset(&sample, 0x55, sizeof sample);
-  ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));  // the rest sample
+  TouchRead read;
+  TouchDeviceRead(&read);  // the rest sample
+  ASSERT_EQ(TOUCH_READ_SAMPLE, read.kind);
   SetMouse(123, 45, 1);
-  ASSERT_EQ(16, TouchDeviceRead(fd, &sample, sizeof sample));
+  TouchDeviceRead(&read);
+  ASSERT_EQ(TOUCH_READ_SAMPLE, read.kind);
   TouchSample expected = TouchSampleForPoint(1, 123, 45);
-  EXPECT_EQ(expected.pen, sample.pen);
-  EXPECT_EQ(expected.rawX, sample.rawX);
-  EXPECT_EQ(expected.rawY, sample.rawY);
-  for (uint8_t unused : sample.unused) EXPECT_EQ(0, unused);
-  unsigned char part[4] = {0x55, 0x55, 0x55, 0x55};
-  EXPECT_EQ(2, TouchDeviceRead(fd, part, 2));
-  EXPECT_EQ(0x55, part[2]);
-  EXPECT_EQ(-1, TouchDeviceRead(fd + 1, &sample, sizeof sample));
-  TouchDeviceClose(fd);
-  EXPECT_EQ(-1, TouchDeviceRead(fd, &sample, sizeof sample));
+  EXPECT_EQ(expected.pen, read.sample.pen);
+  EXPECT_EQ(expected.rawX, read.sample.rawX);
+  EXPECT_EQ(expected.rawY, read.sample.rawY);
+  for (uint8_t unused : read.sample.unused) EXPECT_EQ(0, unused);
+  // the emulated panel's own units are the window's pixels
+  ASSERT_EQ(1, read.hasValues);
+  EXPECT_EQ(123, read.values.x);
+  EXPECT_EQ(45, read.values.y);
+  EXPECT_EQ(TOUCH_NO_PRESSURE, read.values.pressure);
+  TouchDeviceClose();
+  TouchDeviceRead(&read);
+  EXPECT_EQ(TOUCH_READ_OFF, read.kind);
 }
 
 // SDL's own mouse under the panel; the dummy video driver can only move it, not press it.

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "input/input.h"
-#include "platform/pad_keys.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -19,14 +18,6 @@ const PadKeyCase PAD_KEYS[] = {
     {SDLK_k, 18, KEY_CLICK},
 };
 
-SDL_Event KeyEvent(bool down, SDLKey key) {
-  SDL_Event event = {};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.sym = key;
-  return event;
-}
-
 }  // namespace
 
 class PadKeysTest : public SdlTest {
@@ -42,17 +33,16 @@ class PadKeysTest : public SdlTest {
   }
 };
 
-TEST_F(PadKeysTest, EachKeyBecomesAButtonEventOfPadZero) {
+TEST_F(PadKeysTest, EachKeyPressesItsButtonOfPadZero) {
   for (const PadKeyCase& padKey : PAD_KEYS) {
     SCOPED_TRACE("key " + std::to_string(padKey.key));
-    for (bool down : {true, false}) {
-      SDL_Event event = KeyEvent(down, padKey.key);
-      PadKeysTranslate(&event);
-      EXPECT_EQ(down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP, event.type);
-      EXPECT_EQ(0, event.jbutton.which);
-      EXPECT_EQ(padKey.button, event.jbutton.button);
-      EXPECT_EQ(down ? SDL_PRESSED : SDL_RELEASED, event.jbutton.state);
-    }
+    PushKey(true, padKey.key);
+    InputUpdate();
+    EXPECT_EQ(1u << padKey.button, PadButtons(0));
+    EXPECT_EQ(1u << padKey.button, PadButtonsPressed(0));
+    PushKey(false, padKey.key);
+    InputUpdate();
+    EXPECT_EQ(0u, PadButtons(0));
   }
 }
 
@@ -83,22 +73,4 @@ TEST_F(PadKeysTest, KeysActAsPadButtons) {
   PushKey(true, SDLK_BACKSPACE);
   InputUpdate();
   EXPECT_EQ(1, InputQuitRequested());
-}
-
-TEST_F(PadKeysTest, OtherEventsPassUnchanged) {
-  const SDLKey OTHER_KEYS[] = {SDLK_UP, SDLK_SPACE, SDLK_z, SDLK_x, SDLK_ESCAPE, SDLK_q, SDLK_a, SDLK_TAB};
-  for (SDLKey key : OTHER_KEYS) {
-    for (bool down : {true, false}) {
-      SDL_Event event = KeyEvent(down, key);
-      SDL_Event before = event;
-      PadKeysTranslate(&event);
-      EXPECT_EQ(0, memcmp(&before, &event, sizeof event)) << "key " << key;
-    }
-  }
-  // a mouse event that carries a pad key's bytes is still no key
-  SDL_Event motion = KeyEvent(true, SDLK_l);
-  motion.type = SDL_MOUSEMOTION;
-  SDL_Event before = motion;
-  PadKeysTranslate(&motion);
-  EXPECT_EQ(0, memcmp(&before, &motion, sizeof motion));
 }

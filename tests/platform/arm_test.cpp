@@ -35,13 +35,19 @@ TEST_F(TouchSampleRead, DecodesLittleEndianSamples) {
       0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
       0xEE, 0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   WriteFile("wm97xx", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  int fd = TouchDeviceOpen("wm97xx", O_RDONLY | O_NOCTTY);
-  ASSERT_NE(-1, fd);
-  TouchSample first;
-  TouchSample second;
-  ASSERT_EQ(16, TouchDeviceRead(fd, &first, sizeof first));
-  ASSERT_EQ(16, TouchDeviceRead(fd, &second, sizeof second));
-  TouchDeviceClose(fd);
+  ASSERT_EQ(0, TouchDeviceOpen("wm97xx", O_RDONLY | O_NOCTTY));
+  TouchRead firstRead, secondRead;
+  TouchDeviceRead(&firstRead);
+  TouchDeviceRead(&secondRead);
+  TouchDeviceClose();
+  ASSERT_EQ(TOUCH_READ_SAMPLE, firstRead.kind);
+  ASSERT_EQ(TOUCH_READ_SAMPLE, secondRead.kind);
+  const TouchSample& first = firstRead.sample;
+  const TouchSample& second = secondRead.sample;
+  // the raw driver's own values are its coordinates, with no pressure
+  EXPECT_EQ(2075, firstRead.values.x);
+  EXPECT_EQ(0xF234, secondRead.values.y);
+  EXPECT_EQ(TOUCH_NO_PRESSURE, secondRead.values.pressure);
   EXPECT_EQ(1, first.pen);
   EXPECT_EQ(2075, first.rawX);
   EXPECT_EQ(3950, first.rawY);

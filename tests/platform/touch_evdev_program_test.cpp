@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "session/road.h"
 #include "screen/screen.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
@@ -35,14 +36,14 @@ class EvdevProgramTest : public SdlTest {
       if (name != "CMakeLists.txt") CopyDataFile(name);
     }
     fakeNow = 5000;
-    static const AppClock clock = {FakeTicks, FakeDelay};
-    AppSetClock(&clock);
+    static const RoadClock clock = {FakeTicks, FakeDelay};
+    RoadSetClock(&clock);
     FakeEvdevSetTime(0);
   }
 
   void TearDown() override {
     FakeEvdevConfigure("");
-    AppSetClock(nullptr);
+    RoadSetClock(nullptr);
     SdlTest::TearDown();
   }
 
@@ -74,6 +75,7 @@ TEST_F(EvdevProgramTest, ThePointerFollowsThePanelThroughBothDemos) {
                        PenAt(18, -1, 160, 120) + PenAt(30, -1, 100, 150);  // demo two: drag
   WriteFile("panel.evemu", EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390) + events);
   FakeEvdevConfigure(("/dev/input/event0=" + dir + "/panel.evemu").c_str());
+  FakeEvdevSetTime(0);  // the test keeps time from here, however slowly the start goes
   AppLoop loop = {};
   testing::internal::CaptureStdout();
   ASSERT_EQ(0, AppStart(&loop));

@@ -65,6 +65,9 @@ class TouchEvdevTest : public SdlTest {
       config += (config.empty() ? "" : ";") + path + "=" + dir + "/" + file;
     }
     FakeEvdevConfigure(config.c_str());
+    // the configuration starts each device's own clock; the test keeps time instead, so
+    // that a slow start cannot let an event's time come before the test says so
+    FakeEvdevSetTime(0);
   }
 
   // InputInit, and what it printed.
@@ -279,6 +282,48 @@ TEST_F(TouchEvdevTest, DroppedEventsAreRecoveredFromTheDeviceState) {
   EXPECT_EQ((Pointer{100, 100, 1}), StepAt(FRAME_US));
   EXPECT_EQ((Pointer{160, 50, 0}), StepAt(2 * FRAME_US));
   EXPECT_EQ((Pointer{200, 200, 1}), StepAt(3 * FRAME_US));
+}
+
+// Every report between two updates comes with its kernel time and the device's own values,
+// and the lost frame is counted as a drop.
+TEST_F(TouchEvdevTest, EachReportKeepsItsTimeAndTheDeviceValues) {
+  std::string events = EvemuFrame(5000, 1, 1000, 1000) + EvemuFrame(15000, -1, 1010, 990) +
+                       EvemuFrame(25000, -1, 1020, 980) + "# fake: lost\n" +
+                       EvemuFrame(40000, -1, 1500, 500) + EvemuFrame(50000, 0, 1600, 400);
+  Devices({{PANEL, FinePanel() + events}});
+  Start();
+  const TouchDeviceInfo& info = TouchDeviceDescribe();
+  EXPECT_STREQ(PANEL, info.path);
+  EXPECT_STREQ("Fine Panel", info.name);
+  ASSERT_EQ(1, info.hasAxes);
+  EXPECT_EQ(3190, info.x.maximum);
+  EXPECT_EQ(2390, info.y.maximum);
+  ASSERT_EQ(1, info.hasPressure);
+  EXPECT_EQ(255, info.pressure.maximum);
+
+  StepAt(FRAME_US);
+  const TouchRead& read = PointerLastRead();
+  EXPECT_EQ(1, read.hasValues);
+  EXPECT_EQ(1020, read.values.x);
+  EXPECT_EQ(980, read.values.y);
+  EXPECT_EQ(0, read.values.pressure);  // the frames never press
+  const TouchReport* reports = nullptr;
+  ASSERT_EQ(3, TouchDeviceReports(&reports));
+  const long long times[] = {5000, 15000, 25000};
+  const int xs[] = {1000, 1010, 1020};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<uint64_t>(times[i]), reports[i].micros) << i;
+    EXPECT_EQ(1, reports[i].pen) << i;
+    EXPECT_EQ(xs[i], reports[i].values.x) << i;
+  }
+  EXPECT_EQ(0, read.dropped);
+
+  StepAt(2 * FRAME_US);
+  EXPECT_EQ(1, PointerLastRead().dropped);
+  int count = TouchDeviceReports(&reports);
+  ASSERT_GE(count, 1);  // the state libevdev brought up to date, and the frame after it
+  EXPECT_EQ(0, reports[count - 1].pen);
+  EXPECT_EQ(1600, reports[count - 1].values.x);
 }
 
 TEST_F(TouchEvdevTest, AVanishedDeviceLeavesThePenUpWhereItWasWithOneMessage) {

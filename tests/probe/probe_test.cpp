@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/modes.h"
 #include "app/options.h"
 #include "probe/probe.h"
 #include "tests/support/test_support.h"
@@ -22,6 +23,15 @@ struct Read {
   int pen, rawX, rawY;
 };
 
+// A read of `result` bytes as a read(2) of the raw device would give it: whole, short, or
+// failed (-1).
+TouchRead ReadOf(long result, const TouchSample& sample) {
+  TouchRead read = {};
+  read.kind = result < 0 ? TOUCH_READ_FAILED : (result < 16 ? TOUCH_READ_SHORT : TOUCH_READ_SAMPLE);
+  read.sample = sample;
+  return read;
+}
+
 ProbeSummary Summarize(const std::vector<Read>& reads) {
   ProbeStats stats;
   ProbeReset(&stats);
@@ -30,7 +40,7 @@ ProbeSummary Summarize(const std::vector<Read>& reads) {
     sample.pen = static_cast<uint16_t>(read.pen);
     sample.rawX = static_cast<uint16_t>(read.rawX);
     sample.rawY = static_cast<uint16_t>(read.rawY);
-    ProbeAdd(&stats, read.ms, read.result, sample);
+    ProbeAdd(&stats, read.ms, ReadOf(read.result, sample));
   }
   return ProbeSummarize(stats);
 }
@@ -102,15 +112,15 @@ TEST(ProbeStatsTest, LinesAndSummary) {
   TouchSample sample = {1, 2075, 1000, {}};
   ASSERT_GT(ProbeFormatHeader(0, text, sizeof text), 0);
   EXPECT_STREQ("      ms pen  rawX  rawY     x     y", text);
-  ASSERT_GT(ProbeFormatSample(66, 16, sample, 160, 189, 0, text, sizeof text), 0);
+  ASSERT_GT(ProbeFormatSample(66, ReadOf(16, sample), 160, 189, 0, text, sizeof text), 0);
   EXPECT_STREQ("      66   1  2075  1000   160   189", text);
-  ASSERT_GT(ProbeFormatSample(66, 16, sample, 160, 189, 1, text, sizeof text), 0);
+  ASSERT_GT(ProbeFormatSample(66, ReadOf(16, sample), 160, 189, 1, text, sizeof text), 0);
   EXPECT_STREQ("66,1,2075,1000,160,189", text);
-  ProbeFormatSample(99, -1, sample, 160, 189, 0, text, sizeof text);
+  ProbeFormatSample(99, ReadOf(-1, sample), 160, 189, 0, text, sizeof text);
   EXPECT_STREQ("      99 failed read", text);
-  ProbeFormatSample(99, 3, sample, 160, 189, 1, text, sizeof text);
+  ProbeFormatSample(99, ReadOf(3, sample), 160, 189, 1, text, sizeof text);
   EXPECT_STREQ("99,short,,,,", text);
-  EXPECT_EQ(-1, ProbeFormatSample(99, 16, sample, 160, 189, 0, text, 10));
+  EXPECT_EQ(-1, ProbeFormatSample(99, ReadOf(16, sample), 160, 189, 0, text, 10));
 
   std::vector<Read> reads;
   Still(&reads, 0, 10, 10, 1000, 1002, 2000, 2004);
@@ -165,7 +175,7 @@ TEST_F(ProbeRunTest, RecordedSessionGivesItsSamplesAndSummary) {
   AppOptions options = {};
   options.probe = 1;
   options.replay = "probe.session";
-  ASSERT_EQ(0, AppProbeMain(options, out));
+  ASSERT_EQ(0, ProbeRun(AppProbeOptions(options), out));
   EXPECT_EQ(0, TouchScriptReads());
   EXPECT_EQ("      ms pen  rawX  rawY     x     y\n"
             "       0   0  2075  2075   120    90\n"
@@ -186,12 +196,12 @@ TEST_F(ProbeRunTest, WithoutTouchDeviceItSaysSoAndFails) {
   TouchScriptSetMissing(1);
   AppOptions options = {};
   options.probe = 1;
-  EXPECT_EQ(1, AppProbeMain(options, out));
+  EXPECT_EQ(1, ProbeRun(AppProbeOptions(options), out));
   EXPECT_EQ("", Output());
   WriteFile("off.session", "tapwise-session 1\n1 off\n2 off\n");
   TouchScriptSetMissing(0);
   options.replay = "off.session";
-  EXPECT_EQ(1, AppProbeMain(options, out));
+  EXPECT_EQ(1, ProbeRun(AppProbeOptions(options), out));
   EXPECT_EQ("", Output());
 }
 

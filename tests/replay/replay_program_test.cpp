@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "session/road.h"
+#include "app/modes.h"
+#include "capture/capture.h"
 #include "app/options.h"
 #include "input/input.h"
-#include "replay/replay.h"
+#include "session/road.h"
 #include "screen/screen.h"
 #include "tests/support/program_test.h"
 #include "tests/support/test_support.h"
@@ -86,17 +89,19 @@ class ReplayProgramTest : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     testClock = TestClock();
-    static const AppClock clock = {TestTicks, TestDelay};
-    AppSetClock(&clock);
+    static const RoadClock clock = {TestTicks, TestDelay};
+    RoadSetClock(&clock);
   }
 
   // Runs the program with the options until it quits (at most `limit` frames); the script's
   // steps, when given, feed the touch panel and SDL's queue.
+  // grab: each frame's pixels and lines go into the result through a hook of the test's,
+  // in place of the program's own (which keeps and compares the frame digests).
   std::vector<Frame> Run(const AppOptions& options, const std::vector<SessionStep>& steps,
-                         size_t limit) {
+                         size_t limit, bool grab = true) {
     TouchScriptReset();
     for (const SessionStep& step : steps) {
-      if (step.touchKind == SESSION_TOUCH_SAMPLE) TouchScriptAppend(step.touch);
+      if (step.touch.kind == TOUCH_READ_SAMPLE) TouchScriptAppend(step.touch.sample);
     }
     EXPECT_EQ(0, AppModesBegin(options));
     AppLoop loop = {};
@@ -107,19 +112,21 @@ class ReplayProgramTest : public ProgramTest {
       size_t i = frames.size();
       if (i < steps.size()) {
         PushSessionEvents(steps[i]);
-        if (steps[i].touchKind == SESSION_TOUCH_FAILED) TouchScriptFailReads(1, -1);
-        if (steps[i].touchKind == SESSION_TOUCH_SHORT) TouchScriptFailReads(1, 9);
+        if (steps[i].touch.kind == TOUCH_READ_FAILED) TouchScriptFailReads(1, -1);
+        if (steps[i].touch.kind == TOUCH_READ_SHORT) TouchScriptFailReads(1, 9);
       }
       frames.emplace_back();
       AppFrameLogic(&loop);
       for (int line = 0; line < TextLineCount(); ++line) frames.back().lines.push_back(TextLine(line));
-      ScreenSetPresentHook(GrabFrame, &frames.back());
+      if (grab) ScreenSetPresentHook(GrabFrame, &frames.back());
       quit = AppFrameDraw(&loop);
     }
     AppShutdown(&loop);
-    AppModesEnd();
+    differing = AppModesEnd();
     return frames;
   }
+
+  int differing = 0;  // replayed frames that differed from the recording, in the last Run
 
   std::vector<Frame> Record(const std::vector<SessionStep>& steps, const char* path) {
     AppOptions options = {};
@@ -153,12 +160,12 @@ TEST_F(ReplayProgramTest, ReplayDrawsTheRecordedFramesPixelForPixel) {
   ASSERT_EQ(script.steps.size(), recorded.size());
 
   std::string file = ReadBytes("run.session");
-  EXPECT_EQ(0u, file.find("tapwise-session 1\nprogram tapwise " + std::string(APP_VERSION) +
+  EXPECT_EQ(0u, file.find("tapwise-session 2\nprogram tapwise " + std::string(APP_VERSION) +
                           "\nplatform scripted\ntouch touch script\nstarted 20"));
   std::vector<SessionStep> kept = LoadSession("run.session");
   ASSERT_EQ(script.steps.size(), kept.size());
   for (size_t i = 0; i < kept.size(); ++i) {
-    EXPECT_EQ(script.steps[i].touchKind, kept[i].touchKind) << "step " << i;
+    EXPECT_EQ(script.steps[i].touch.kind, kept[i].touch.kind) << "step " << i;
     EXPECT_EQ(script.steps[i].eventCount, kept[i].eventCount) << "step " << i;
     EXPECT_EQ(i == 0 ? 5 : 4, kept[i].tickCount) << "step " << i;
   }
@@ -178,7 +185,7 @@ TEST_F(ReplayProgramTest, ReplayDrawsTheRecordedFramesPixelForPixel) {
 TEST_F(ReplayProgramTest, RunWithoutTouchDeviceReplaysWithoutOne) {
   Script script;
   std::vector<SessionStep> steps(script.steps.end() - 6, script.steps.end());
-  for (SessionStep& step : steps) step.touchKind = SESSION_TOUCH_OFF;
+  for (SessionStep& step : steps) step.touch.kind = TOUCH_READ_OFF;
   TouchScriptSetMissing(1);
   AppOptions options = {};
   options.record = "off.session";
@@ -200,7 +207,7 @@ TEST_F(ReplayProgramTest, RunWithoutTouchDeviceReplaysWithoutOne) {
     AppModesEnd();
   }
   EXPECT_EQ("Pointing Device Disable. 0", recorded[0].lines[1]);
-  for (const SessionStep& step : LoadSession("off.session")) EXPECT_EQ(SESSION_TOUCH_OFF, step.touchKind);
+  for (const SessionStep& step : LoadSession("off.session")) EXPECT_EQ(TOUCH_READ_OFF, step.touch.kind);
   std::vector<Frame> replayed = Replay("off.session", steps.size() + 5);
   ExpectSameFrames(recorded, replayed, recorded.size());
 }
@@ -248,7 +255,7 @@ TEST_F(ReplayProgramTest, CutRecordingReplaysItsWholeStepsThenQuits) {
   WriteFile("cut.session", file.substr(0, cut + 7));
   std::vector<Frame> replayed = Replay("cut.session", script.steps.size() + 5);
   ExpectSameFrames(recorded, replayed, 20);
-  EXPECT_STREQ("", ReplayFault());
+  EXPECT_STREQ("", RoadReplayFault());
 }
 
 // What the input module sees of a replay, step by step, until the replay requests quitting.
@@ -261,7 +268,7 @@ struct Seen {
 Seen ReplayInput(const char* path, int hold = 0, int extra = 0) {
   Seen seen;
   char message[SESSION_MESSAGE_SIZE];
-  if (ReplayStart(path, hold, message, sizeof message) != 0) {
+  if (RoadReplay(path, hold, message, sizeof message) != 0) {
     seen.refused = true;
     seen.fault = message;
     return seen;
@@ -270,11 +277,11 @@ Seen ReplayInput(const char* path, int hold = 0, int extra = 0) {
   for (int i = 0; i < 1000; ++i) {
     InputUpdate();
     seen.steps.push_back({PointerX(), PointerY(), PointerButton(), static_cast<int>(PadHeld(0))});
-    if (InputQuitRequested() || (hold && i >= ReplayStepsDone() - 1 + extra)) break;
+    if (InputQuitRequested() || (hold && i >= RoadStepsReplayed() - 1 + extra)) break;
   }
-  seen.fault = ReplayFault();
+  seen.fault = RoadReplayFault();
   InputQuit();
-  ReplayStop();
+  RoadStop();
   return seen;
 }
 
@@ -312,6 +319,123 @@ TEST_F(ReplayProgramTest, HoldKeepsTheLastStepWithoutQuitting) {
   for (size_t i = 2; i < held.steps.size(); ++i) EXPECT_EQ(held.steps[1], held.steps[i]);
   Seen ended = ReplayInput("hold.session");
   EXPECT_EQ(2u, ended.steps.size());
+}
+
+// The recording keeps each frame's digest; its replay compares them and names the first
+// step whose frame differs, and with a capture keeps that frame.
+TEST_F(ReplayProgramTest, RecordedDigestsAreCheckedOnReplay) {
+  Script script;
+  AppOptions record = {};
+  record.record = "run.session";
+  Run(record, script.steps, script.steps.size() + 5, false);
+  std::vector<SessionStep> kept = LoadSession("run.session");
+  ASSERT_EQ(script.steps.size(), kept.size());
+  for (const SessionStep& step : kept) ASSERT_EQ(1, step.hasDigest);
+  EXPECT_NE(kept[0].digest, kept[6].digest);  // the square moved
+
+  AppOptions replay = {};
+  replay.replay = "run.session";
+  testing::internal::CaptureStderr();
+  Run(replay, {}, kept.size() + 5, false);
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(0, differing);
+
+  // step 12 is line 17 of the file, after the five header lines
+  std::string file = ReadBytes("run.session");
+  char wrong[16], right[16];
+  snprintf(right, sizeof right, "=%08x", kept[11].digest);
+  snprintf(wrong, sizeof wrong, "=%08x", kept[11].digest ^ 1u);
+  size_t at = file.find(right);
+  ASSERT_NE(std::string::npos, at);
+  WriteFile("odd.session", file.replace(at, 9, wrong));
+  replay.replay = "odd.session";
+  if (CaptureAvailable()) {
+    replay.capture = "shots";
+    replay.captureEvery = 1000;
+  }
+  testing::internal::CaptureStderr();
+  Run(replay, {}, kept.size() + 5, false);
+  char expected[160];
+  snprintf(expected, sizeof expected,
+           "tapwise: replay: odd.session:17: step 12 drew %08x, the session has %08x\n"
+           "tapwise: replay: 1 of %zu frames differ from the session\n",
+           kept[11].digest, kept[11].digest ^ 1u, kept.size());
+  EXPECT_EQ(expected, testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, differing);
+  if (CaptureAvailable()) {
+    EXPECT_FALSE(ReadBytes("shots/step-000012.png").empty()) << "the differing frame is kept";
+    EXPECT_TRUE(ReadBytes("shots/step-000011.png").empty());
+  }
+
+  replay.noCheck = 1;
+  replay.capture = nullptr;
+  testing::internal::CaptureStderr();
+  Run(replay, {}, kept.size() + 5, false);
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(0, differing);
+}
+
+// What a probe or a calibration needs of a replay: the device's own values and every
+// report with its time, as the live device gave them, and what the device said of itself.
+TEST_F(ReplayProgramTest, ReplayHandsOutTheRecordedDeviceValuesAndReports) {
+  TouchScriptReset();
+  TouchDeviceInfo info = {};
+  snprintf(info.name, sizeof info.name, "Panel\x1b[2J");  // an escape must not break the header
+  info.hasAxes = 1;
+  info.x = {0, 4095, 0};
+  info.y = {4095, 0, 0};
+  info.hasPressure = 1;
+  info.pressure = {0, 255, 0};
+  TouchScriptSetInfo(info);
+  struct Live {
+    TouchRead read;
+    std::vector<TouchReport> reports;
+  };
+  std::vector<Live> live;
+  for (int i = 0; i < 4; ++i) {
+    TouchRead read = {};
+    read.kind = TOUCH_READ_SAMPLE;
+    read.sample = TouchSampleForPoint(i > 0, 10 * i, 20 * i);
+    read.hasValues = 1;
+    read.values = {100 * i, 4000 - 100 * i, 30 * i};
+    read.dropped = i == 2;
+    std::vector<TouchReport> reports;
+    for (int r = 0; r < i; ++r) reports.push_back({1000000u * i + 5000u * r, 1, {100 * i + r, 7, r}});
+    live.push_back({read, reports});
+    TouchScriptAppendRead(read, reports);
+  }
+  SessionHeader header = {};
+  ASSERT_EQ(0, RoadRecord("device.session", header));
+  InputInit();
+  for (size_t i = 0; i < live.size(); ++i) InputUpdate();
+  InputQuit();
+  RoadStop();
+  EXPECT_NE(std::string::npos, ReadBytes("device.session").find("\ndevice Panel?[2J\naxes 0 4095 4095 0\n"));
+
+  char message[SESSION_MESSAGE_SIZE];
+  ASSERT_EQ(0, RoadReplay("device.session", 0, message, sizeof message)) << message;
+  InputInit();
+  EXPECT_STREQ("Panel?[2J", RoadTouchInfo().name);
+  EXPECT_EQ(4095, RoadTouchInfo().y.minimum);
+  EXPECT_EQ(255, RoadTouchInfo().pressure.maximum);
+  for (const Live& step : live) {
+    InputUpdate();
+    const TouchRead& read = PointerLastRead();
+    EXPECT_EQ(step.read.values.x, read.values.x);
+    EXPECT_EQ(step.read.values.y, read.values.y);
+    EXPECT_EQ(step.read.values.pressure, read.values.pressure);
+    EXPECT_EQ(step.read.dropped, read.dropped);
+    const TouchReport* reports = nullptr;
+    ASSERT_EQ(static_cast<int>(step.reports.size()), RoadTouchReports(&reports));
+    for (size_t r = 0; r < step.reports.size(); ++r) {
+      EXPECT_EQ(step.reports[r].micros, reports[r].micros);
+      EXPECT_EQ(step.reports[r].values.x, reports[r].values.x);
+      EXPECT_EQ(step.reports[r].values.pressure, reports[r].values.pressure);
+    }
+  }
+  InputQuit();
+  RoadStop();
+  EXPECT_EQ(0, TouchScriptReads() - static_cast<int>(live.size())) << "the replay read the device";
 }
 
 struct BadLine {
@@ -355,7 +479,7 @@ TEST_F(ReplayProgramTest, FileThatIsNoSessionIsRefused) {
       {"missing", "", "nothing.session: cannot be read"},
       {"empty", "", "refused.session:0: not a tapwise session"},
       {"text", "hello\n", "refused.session:1: not a tapwise session"},
-      {"newer format", "tapwise-session 2\n", "refused.session:1: a session of a format version"},
+      {"newer format", "tapwise-session 3\n", "refused.session:1: a session of a format version"},
       {"unknown header", "tapwise-session 1\nfavourite blue\n", "refused.session:2: unknown header line"},
       {"first step bad", "tapwise-session 1\n9x y\n", "refused.session:2: bad clock \"9x\""},
   };

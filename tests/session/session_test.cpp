@@ -42,7 +42,7 @@ TEST_F(SessionTest, ReplaysARecordedSessionThroughThePointer) {
   std::vector<SessionStep> steps = LoadSession("s.session");
   ASSERT_EQ(3u, steps.size());
   TouchScriptReset();
-  for (const SessionStep& step : steps) TouchScriptAppend(step.touch);
+  for (const SessionStep& step : steps) TouchScriptAppend(step.touch.sample);
   InputInit();
   const Pointer expected[] = {{160, 120, 1}, {0, 240, 0}, {320, 0, 1}, {320, 0, 1}};
   for (const Pointer& pointer : expected) {  // the last sample repeats
@@ -72,8 +72,8 @@ TEST_F(SessionTest, EveryFieldReadsBackAsWritten) {
   SessionStep step = StepFromLine("3,4 7/8/9 j1+18 a2.1=-5 k+13");
   EXPECT_EQ(2, step.tickCount);
   EXPECT_EQ(4u, step.ticks[1]);
-  EXPECT_EQ(SESSION_TOUCH_SAMPLE, step.touchKind);
-  EXPECT_EQ(9, step.touch.rawY);
+  EXPECT_EQ(TOUCH_READ_SAMPLE, step.touch.kind);
+  EXPECT_EQ(9, step.touch.sample.rawY);
   ASSERT_EQ(3, step.eventCount);
   EXPECT_EQ(SESSION_BUTTON_DOWN, step.events[0].kind);
   EXPECT_EQ(1, step.events[0].pad);
@@ -134,7 +134,7 @@ TEST_F(SessionTest, TooManyEventsInAStepIsAnError) {
 }
 
 TEST_F(SessionTest, FilesThatAreNoSessionAreRefusedAtTheOpen) {
-  const char* const texts[] = {"", "# only a comment\n", "- 0/0/0\n", "tapwise-session 2\n",
+  const char* const texts[] = {"", "# only a comment\n", "- 0/0/0\n", "tapwise-session 3\n",
                                "tapwise-session\n", "tapwise-session 1x\n", "\x89PNG\r\n"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -168,7 +168,7 @@ TEST_F(SessionTest, HeaderLinesAreKept) {
 TEST_F(SessionTest, ACutFileReadsUpToItsLastWholeStep) {
   FILE* file = fopen("full.session", "w");
   ASSERT_NE(nullptr, file);
-  SessionHeader header = {"tapwise", "desktop", "/dev/touchscreen/wm97xx", "now"};
+  SessionHeader header = {"tapwise", "desktop", "/dev/touchscreen/wm97xx", "now", {}};
   ASSERT_EQ(0, SessionWriteHeader(file, header));
   const char* const lines[] = {"10,11,12,45 0/200/216", "45,45,46,79 1/2075/2075 j0+11",
                                "79,80,80,113 fail j0-11 k+113", "113,113,114,147 short quit"};
@@ -205,6 +205,134 @@ TEST_F(SessionTest, EventsGoToSdlAndBackUnchanged) {
   motion.type = SDL_MOUSEMOTION;
   SessionEvent ignored;
   EXPECT_EQ(0, SessionEventFromSdl(motion, &ignored));
+}
+
+// ---- version 2: the device's own values, every report with its time, the device header
+
+const char* const HEADER_2 = "tapwise-session 2\n";
+
+TEST_F(SessionTest, VersionTwoFieldsReadBackAsWritten) {
+  const std::string lines[] = {
+      "- 1/2075/2075:1520/2210 j0+11 =01234567",
+      "5 1/0/0:-5/-2147483648/2147483647",
+      "10,20 0/200/216:0/4095/0 @1734000000123456:1/1520/2210/87 @1734000000133456:0/1521/2211 "
+      "drop=2 k+113",
+      "7 fail @18446744073709551615:0/1/2",
+      "8 short drop=1",
+      "9 off",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    SessionStep step = {};
+    char message[SESSION_MESSAGE_SIZE] = "";
+    ASSERT_EQ(0, SessionParseStep(line.c_str(), &step, message, sizeof message, 2)) << message;
+    char written[SESSION_LINE_MAX];
+    ASSERT_LT(0, SessionFormatStep(step, written, sizeof written));
+    EXPECT_EQ(line, written);
+  }
+  SessionStep step = StepFromLine(lines[2]);
+  EXPECT_EQ(1, step.touch.hasValues);
+  EXPECT_EQ(4095, step.touch.values.y);
+  EXPECT_EQ(0, step.touch.values.pressure);
+  ASSERT_EQ(2, step.touch.reportCount);
+  EXPECT_EQ(1734000000133456u, step.reports[1].micros);
+  EXPECT_EQ(0, step.reports[1].pen);
+  EXPECT_EQ(87, step.reports[0].values.pressure);
+  EXPECT_EQ(TOUCH_NO_PRESSURE, step.reports[1].values.pressure);
+  EXPECT_EQ(2, step.touch.dropped);
+  ASSERT_EQ(1, step.eventCount);
+}
+
+TEST_F(SessionTest, MalformedVersionTwoFieldsAreNamed) {
+  struct Bad {
+    const char* header;
+    std::string body;
+    const char* says;
+  };
+  std::string reports;
+  for (int i = 0; i <= SESSION_MAX_REPORTS; ++i) reports += " @1:0/0/0";
+  const Bad cases[] = {
+      {HEADER_2, "- 1/2/3:4\n", "bad touch read \"1/2/3:4\""},
+      {HEADER_2, "- 1/2/3:4/5/6/7\n", "bad touch read"},
+      {HEADER_2, "- 1/2/3:4/2147483648\n", "bad touch read"},
+      {HEADER_2, "- 1/2/3 @x\n", "bad report \"@x\""},
+      {HEADER_2, "- 1/2/3 @1:2/3/4\n", "bad report"},  // a pen is 0 or 1
+      {HEADER_2, "- 1/2/3 @1:1/3\n", "bad report"},
+      {HEADER_2, "- 1/2/3 @18446744073709551616:1/3/4\n", "bad report"},
+      {HEADER_2, "- 1/2/3 drop=\n", "bad drop count"},
+      {HEADER_2, "- 1/2/3 drop=-1\n", "bad drop count"},
+      {HEADER_2, "- 1/2/3 k+1 @1:1/2/3\n", "bad event \"@1:1/2/3\""},  // reports come first
+      {HEADER_2, "- 0/0/0" + reports + "\n", "more than 256 reports in one step"},
+      {HEADER_2, "axes 0 1 2\n", "bad header numbers"},
+      {HEADER_2, "pressure 0 x\n", "bad header numbers"},
+      {HEADER_2, "axes 0 1 2 3\naxes 0 1 2 3\n", "header line given twice"},
+      // version 1 has none of it
+      {HEADER, "- 1/2/3:4/5\n", "bad touch read"},
+      {HEADER, "- 1/2/3 @1:1/2/3\n", "bad event"},
+      {HEADER, "axes 0 1 2 3\n", "unknown header line"},
+      {HEADER, "device Pen\n", "unknown header line"},
+  };
+  for (const Bad& bad : cases) {
+    SCOPED_TRACE(bad.body.substr(0, 60));
+    std::vector<SessionStep> steps;
+    std::string message;
+    EXPECT_GT(0, ReadAll(bad.header + bad.body, &steps, &message));
+    EXPECT_NE(std::string::npos, message.find(bad.says)) << message;
+  }
+}
+
+// A version 2 line has room for every report a step can hold; a version 1 line keeps its
+// old limit.
+TEST_F(SessionTest, EachVersionKeepsItsLineLimit) {
+  std::string reports;
+  for (int i = 0; i < SESSION_MAX_REPORTS; ++i) reports += " @18446744073709551615:1/-2147483648/-2147483648/-2147483647";
+  std::string line = "4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,"
+                     "4294967295 65535/65535/65535:-2147483648/-2147483648/-2147483647" + reports;
+  for (int i = 0; i < SESSION_MAX_EVENTS; ++i) line += " a255.255=-32768";
+  line += " =ffffffff";
+  ASSERT_GT(line.size(), 4096u);
+  std::vector<SessionStep> steps;
+  std::string message;
+  EXPECT_EQ(0, ReadAll(HEADER_2 + line + "\n", &steps, &message)) << message;
+  ASSERT_EQ(1u, steps.size());
+  EXPECT_EQ(SESSION_MAX_REPORTS, steps[0].touch.reportCount);
+  char written[SESSION_LINE_MAX + 1];
+  EXPECT_EQ(static_cast<int>(line.size()), SessionFormatStep(steps[0], written, sizeof written));
+  steps.clear();
+  EXPECT_GT(0, ReadAll(HEADER + line + "\n", &steps, &message));
+  EXPECT_NE(std::string::npos, message.find("line longer than 4096 characters")) << message;
+}
+
+TEST_F(SessionTest, TheDeviceHeaderIsWrittenAndReadBack) {
+  SessionHeader header = {};
+  snprintf(header.program, sizeof header.program, "tapwise 9");
+  snprintf(header.touch, sizeof header.touch, "/dev/input/event3");
+  TouchDeviceInfo& device = header.device;
+  snprintf(device.name, sizeof device.name, "ADS7846 Touchscreen");
+  device.hasAxes = 1;
+  device.x = {-10, 4095, 12};
+  device.y = {4095, 0, 15};
+  device.hasPressure = 1;
+  device.pressure = {0, 255, 0};
+  FILE* file = fopen("d.session", "w");
+  ASSERT_NE(nullptr, file);
+  ASSERT_EQ(0, SessionWriteHeader(file, header));
+  fclose(file);
+  EXPECT_EQ("tapwise-session 2\nprogram tapwise 9\ntouch /dev/input/event3\n"
+            "device ADS7846 Touchscreen\naxes -10 4095 4095 0\npressure 0 255\nresolution 12 15\n",
+            ReadBytes("d.session"));
+  SessionReader reader;
+  ASSERT_EQ(0, SessionOpen(&reader, "d.session")) << reader.message;
+  const TouchDeviceInfo& read = reader.header.device;
+  EXPECT_EQ(2, reader.version);
+  EXPECT_STREQ("ADS7846 Touchscreen", read.name);
+  EXPECT_EQ(1, read.hasAxes);
+  EXPECT_EQ(-10, read.x.minimum);
+  EXPECT_EQ(0, read.y.maximum);
+  EXPECT_EQ(15, read.y.resolution);
+  EXPECT_EQ(1, read.hasPressure);
+  EXPECT_EQ(255, read.pressure.maximum);
+  SessionClose(&reader);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <random>
 
 #include "app/app.h"
+#include "session/road.h"
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "demo/sequencer.h"
@@ -228,8 +229,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "soak: no ready-to-run folder or no SDL\n");
     return 1;
   }
-  static const AppClock clock = {FakeTicks, FakeDelay};
-  AppSetClock(&clock);
+  static const RoadClock clock = {FakeTicks, FakeDelay};
+  RoadSetClock(&clock);
   ScreenSetPresentHook(SlowDraw, nullptr);
   TouchScriptReset();
   AppLoop loop = {};

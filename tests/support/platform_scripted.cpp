@@ -1,3 +1,3 @@
 #include "platform/platform.h"
 
-PlatformInfo PlatformDescribe() { return {"scripted", "touch script", 0}; }
+PlatformInfo PlatformDescribe() { return {"scripted", "touch script", 0, 0}; }

@@ -1,6 +1,7 @@
 #include "tests/support/program_test.h"
 
 #include "app/app.h"
+#include "session/road.h"
 #include "tests/support/touch_script.h"
 #include "screen/screen.h"
 
@@ -19,13 +20,13 @@ void ProgramTest::SetUp() {
   SdlTest::SetUp();
   for (const char* file : DATA_FILES) CopyDataFile(file);
   fakeNow = 5000;
-  static const AppClock clock = {FakeTicks, FakeDelay};
-  AppSetClock(&clock);
+  static const RoadClock clock = {FakeTicks, FakeDelay};
+  RoadSetClock(&clock);
   TouchScriptReset();
 }
 
 void ProgramTest::TearDown() {
   ScreenSetPresentHook(nullptr, nullptr);
-  AppSetClock(nullptr);
+  RoadSetClock(nullptr);
   SdlTest::TearDown();
 }

@@ -7,26 +7,35 @@
 
 namespace {
 
+struct ScriptedRead {
+  TouchRead read;
+  std::vector<TouchReport> reports;
+};
+
 struct TouchScript {
-  std::vector<TouchSample> samples;
+  std::vector<ScriptedRead> list;
+  const std::vector<TouchReport>* reports;  // the latest read's; null for none
+  TouchDeviceInfo info;
   size_t next;
   int missing;
   int reads;
   int closes;
   int failCount;
   long failResult;
+  int open;
   int openFlags;
   const char* openPath;
   const char* chosenPath;
 };
 
 TouchScript script;
-const int SCRIPT_FD = 1000;
 
 }  // namespace
 
 void TouchScriptReset() {
-  script.samples.clear();
+  script.list.clear();
+  script.reports = nullptr;
+  script.info = TouchDeviceInfo();
   script.next = 0;
   script.missing = 0;
   script.reads = 0;
@@ -40,7 +49,23 @@ void TouchScriptReset() {
 
 void TouchScriptSetMissing(int missing) { script.missing = missing; }
 
-void TouchScriptAppend(const TouchSample& sample) { script.samples.push_back(sample); }
+// As a raw driver would: its own values are the sample's raw coordinates.
+void TouchScriptAppend(const TouchSample& sample) {
+  TouchRead read = {};
+  read.kind = TOUCH_READ_SAMPLE;
+  read.sample = sample;
+  read.hasValues = 1;
+  read.values = {sample.rawX, sample.rawY, TOUCH_NO_PRESSURE};
+  script.list.push_back({read, {}});
+}
+
+void TouchScriptAppendRead(const TouchRead& read, const std::vector<TouchReport>& reports) {
+  ScriptedRead scripted = {read, reports};
+  scripted.read.reportCount = static_cast<int>(reports.size());
+  script.list.push_back(scripted);
+}
+
+void TouchScriptSetInfo(const TouchDeviceInfo& info) { script.info = info; }
 
 void TouchScriptFailReads(int count, long result) {
   script.failCount = count;
@@ -60,30 +85,50 @@ int TouchDeviceSetPath(const char* path) {
 int TouchDeviceOpen(const char* path, int flags) {
   script.openPath = script.chosenPath != nullptr ? script.chosenPath : path;
   script.openFlags = flags;
-  return script.missing ? -1 : SCRIPT_FD;
+  script.open = !script.missing;
+  return script.open ? 0 : -1;
 }
 
-long TouchDeviceRead(int fd, void* buffer, size_t size) {
-  script.reads += 1;  // on any descriptor: a read of a device that did not open counts too
-  if (fd != SCRIPT_FD) return -1;
-  if (script.failCount > 0) {
-    script.failCount -= 1;
-    // a short read fills only its part of the buffer, as a driver would
-    if (script.failResult > 0) memset(buffer, 0xAB, static_cast<size_t>(script.failResult));
-    return script.failResult;
-  }
-  TouchSample sample = {};
-  size_t count = script.samples.size();
-  if (count > 0) {
-    // samples appended after the list ran out are read next
-    sample = script.samples[script.next < count ? script.next : count - 1];
+// A failed or short read leaves no sample, as a driver's would not.
+static void TouchScriptFail(TouchRead* read) {
+  script.failCount -= 1;
+  read->kind = script.failResult < 0 ? TOUCH_READ_FAILED : TOUCH_READ_SHORT;
+}
+
+void TouchDeviceRead(TouchRead* read) {
+  script.reads += 1;  // a read of a device that did not open counts too
+  size_t count = script.list.size();
+  script.reports = nullptr;
+  if (script.open && script.failCount == 0 && count > 0) {
+    // reads appended after the list ran out are given next, the last one without reports
+    const ScriptedRead& scripted = script.list[script.next < count ? script.next : count - 1];
+    *read = scripted.read;
+    if (script.next < count) script.reports = &scripted.reports;
     if (script.next < count) script.next += 1;
+    if (script.reports == nullptr) read->reportCount = 0;
+    return;
   }
-  unsigned char bytes[TOUCH_SAMPLE_BYTES];
-  TouchSampleToBytes(sample, bytes);
-  size_t copied = size < sizeof bytes ? size : sizeof bytes;
-  memcpy(buffer, bytes, copied);
-  return static_cast<long>(copied);
+  *read = TouchRead();
+  if (!script.open) {
+    read->kind = TOUCH_READ_OFF;
+  } else if (script.failCount > 0) {
+    TouchScriptFail(read);
+  } else {
+    read->kind = TOUCH_READ_SAMPLE;
+  }
 }
 
-void TouchDeviceClose(int) { script.closes += 1; }
+void TouchDeviceClose() {
+  script.closes += 1;
+  script.open = 0;
+}
+
+int TouchDeviceReports(const TouchReport** reports) {
+  *reports = script.reports != nullptr ? script.reports->data() : nullptr;
+  return script.reports != nullptr ? static_cast<int>(script.reports->size()) : 0;
+}
+
+const TouchDeviceInfo& TouchDeviceDescribe() {
+  static const TouchDeviceInfo none = {};
+  return script.open ? script.info : none;
+}

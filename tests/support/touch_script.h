@@ -3,11 +3,16 @@
 // sample repeats.
 #pragma once
 
+#include <vector>
+
 #include "touch/touch.h"
 
-void TouchScriptReset();                   // device present, empty list, counters cleared
+void TouchScriptReset();  // device present (an open one stays open), empty list, counters cleared
 void TouchScriptSetMissing(int missing);   // 1: the device does not open
-void TouchScriptAppend(const TouchSample& sample);
+void TouchScriptAppend(const TouchSample& sample);  // with the raw coordinates as device values
+// A read as given, device values and reports and all.
+void TouchScriptAppendRead(const TouchRead& read, const std::vector<TouchReport>& reports = {});
+void TouchScriptSetInfo(const TouchDeviceInfo& info);  // what the device says of itself
 void TouchScriptFailReads(int count, long result);  // the next `count` reads give `result` bytes (-1 or short)
 int TouchScriptReads();                    // reads made since the reset
 int TouchScriptCloses();                   // closes made since the reset

@@ -1,3 +1,0 @@
-#include "platform/pad_keys.h"
-
-void PadKeysTranslate(SDL_Event*) {}
