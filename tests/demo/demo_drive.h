@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "tests/support/touch_script.h"
@@ -57,19 +59,35 @@ struct PenWalk {
   void Advance(int centerX, int centerY);
 };
 
-// Runs a scene and its written-out model side by side through a walk of the pen; check
-// compares them after each step and stops the session at the first fatal failure.
-template <class Scene, class Model, class Check>
-void RunSession(Scene& scene, Model& model, PenWalk walk, int steps, Check check) {
+// Runs a scene through a walk of the pen that follows the object; check(walk) looks at
+// each step, and a fatal failure stops the session.
+template <class Scene, class Check>
+void RunSession(Scene& scene, PenWalk walk, int steps, Check check) {
   for (int i = 0; i < steps; ++i) {
-    walk.Advance(model.centerX, model.centerY);
+    walk.Advance(scene.centerX, scene.centerY);
     SCOPED_TRACE(testing::Message() << "step " << i);
-    model.Step(walk.pen, walk.x, walk.y);
     Step(scene, walk.pen, walk.x, walk.y);
     check(walk);
     if (testing::Test::HasFatalFailure()) return;
   }
 }
+
+// A reviewed trace of a long session: one line a step of what the scene held, kept as
+// tests/data/NAME.trace, a file a person has read through once. The session must give the
+// same lines; with TAPWISE_RECORD_TRACES=DIR it writes them to DIR/NAME.trace instead, for
+// review after a deliberate change.
+class SceneTrace {
+ public:
+  explicit SceneTrace(const std::string& name) : name(name) {}
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Finish();  // compares with the kept trace, or writes it
+
+ private:
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+std::string FloatHex(float value);  // the bit pattern, 8 hexadecimal digits
 
 // Float fields compared bit for bit, with the values shown on failure.
 #define EXPECT_FLOAT_BITS(expected, actual) \

@@ -89,14 +89,27 @@ struct GrabCase {
   uint32_t distance, angle;  // only when taken
 };
 
+// The outline is open: +-39 lies inside, +-40 outside; turned by an eighth, the square
+// reaches 50 px out along the diagonal and no longer covers its old corners. A pen that
+// does not take the square leaves it as it was.
 TEST_F(DemoFloats, SquareGrabTest) {
   // in the comments: the pen in the square's own frame, which decides the take
   const GrabCase cases[] = {
       {0.0f, 30, 0, 1, 0x41f00000, 0x00000000},        // 0x41f00000, 0: 30, 0
       {0.0f, 39, 0, 1, 0x421c0000, 0x00000000},        // 0x421c0000, 0: 39, 0
+      {0.0f, -39, 0, 1, 0x421c0000, 0x40490fdb},       // -39, 0: half a turn
+      {0.0f, 0, 39, 1, 0x421c0000, 0x3fc90fdb},        // 0, 39: a quarter
+      {0.0f, 0, -39, 1, 0x421c0000, 0x4096cbe4},       // 0, -39: three quarters
+      {0.0f, 39, -39, 1, 0x425c9e08, 0x40afeddf},      // a corner, just inside
       {0.0f, 40, 0, 0, 0, 0},                          // 0x42200000, 0: on the edge
+      {0.0f, -40, 0, 0, 0, 0},                         // on the edge
+      {0.0f, 0, 40, 0, 0, 0},                          // on the edge
       {0.0f, 0, -40, 0, 0, 0},                         // 0, 0xc2200000: on the edge
+      {0.0f, 50, 0, 0, 0, 0},                          // beyond it
       {0.7853982f, 50, 0, 1, 0x42480000, 0x40afeddf},  // 0x420d6bde, 0xc20d6bde: a corner
+      {0.7853982f, 0, -50, 1, 0x42480000, 0x407b53d1},  // the corner a quarter round
+      {0.7853982f, 39, 39, 0, 0, 0},                   // an old corner, now outside
+      {0.7853982f, -39, 39, 0, 0, 0},                  // another
       {2.5f, -33, 17, 1, 0x42147c56, 0x3e29e104},      // 0x42127273, 0x40c42a1a
       {5.9f, 21, 38, 0, 0, 0},                         // 0x40a8a1b1, 0x422c61e2
   };
@@ -109,6 +122,10 @@ TEST_F(DemoFloats, SquareGrabTest) {
     if (item.taken) {
       EXPECT_BITS(item.distance, square.grabDistance);
       EXPECT_BITS(item.angle, square.grabAngle);
+    } else {
+      EXPECT_BITS(Bits(item.rotation), square.rotation);
+      EXPECT_EQ(160, square.centerX);
+      EXPECT_EQ(120, square.centerY);
     }
   }
 }

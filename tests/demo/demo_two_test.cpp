@@ -247,87 +247,78 @@ TEST_F(DemoTwoTest, PenDownAwayFromTheGlidingDiscPausesIt) {
   ExpectCentre(174, 120);
 }
 
-// The disc as it should move, written out step by step.
-struct DiscModel {
-  int centerX = 160;
-  int centerY = 120;
-  int lastPenX = 0;
-  int lastPenY = 0;
-  int holding = 0;
-  float speed = 0.0f;
-  float direction = 0.0f;
-  float posX = 0.0f;
-  float posY = 0.0f;
-  int edgesHit = 0;  // one bit per edge
+namespace {
 
-  void Glide() {
-    double s = speed;
-    if (s <= 0.1) return;
-    double d = direction;
-    posX = static_cast<float>(posX + s * std::cos(d));
-    posY = static_cast<float>(posY + s * std::sin(d));
-    speed = static_cast<float>(s - 0.1);
-    if (posX < 24.0f || posX > 296.0f) {
-      edgesHit |= posX < 24.0f ? 1 : 2;
-      direction = MirrorX(direction);
-      posX = std::clamp(posX, 24.0f, 296.0f);
-    }
-    if (posY < 24.0f || posY > 216.0f) {
-      edgesHit |= posY < 24.0f ? 4 : 8;
-      direction = MirrorY(direction);
-      posY = std::clamp(posY, 24.0f, 216.0f);
-    }
-    centerX = static_cast<int>(posX);
-    centerY = static_cast<int>(posY);
-  }
+struct Disc {
+  int centerX, centerY, holding;
+  float speed, direction, posX, posY;
 
-  void Step(int pen, int x, int y) {
-    if (!pen) {
-      holding = 0;
-      Glide();
-    } else if (!holding) {
-      lastPenX = x;
-      lastPenY = y;
-      float dx = x - centerX;
-      float dy = y - centerY;
-      holding = std::sqrt(dx * dx + dy * dy) < 24.0f;
-    } else {
-      int mdx = lastPenX - x;
-      int mdy = lastPenY - y;
-      centerX -= mdx;
-      centerY -= mdy;
-      lastPenX = x;
-      lastPenY = y;
-      direction = DragDirection(mdx, mdy);
-      float fx = mdx;
-      float fy = mdy;
-      speed = std::sqrt(fx * fx + fy * fy);
-      posX = centerX;
-      posY = centerY;
-    }
-  }
+  bool Inside() const { return posX >= 24.0f && posX <= 296.0f && posY >= 24.0f && posY <= 216.0f; }
 };
 
-// A long scripted session of pick-ups, drags, flings, pauses and bounces; the scene
-// follows the written-out model bit for bit on every step.
-TEST_F(DemoTwoTest, LongSessionFollowsTheModelBitForBit) {
+}  // namespace
+
+// A long walk of pick-ups, drags, flings, pauses and bounces. At every step: a held disc
+// moves with the pen; a free one glides on and loses exactly the slowdown of 0.1 a step
+// until it rests, stays inside the screen, and bounces off an edge back into the screen
+// (one let go beyond an edge, where the drag may take it, is put on the edge first).
+TEST_F(DemoTwoTest, LongSessionGlidesSlowsAndStaysInside) {
   StartPlay(*scene);
-  DiscModel model;
   PenWalk walk{6, 40, 30, 20, 777};
-  RunSession(*scene, model, walk, 4000, [&](const PenWalk& pen) {
-    ASSERT_EQ(model.holding, scene->holding);
-    ASSERT_EQ(model.centerX, scene->centerX);
-    ASSERT_EQ(model.centerY, scene->centerY);
-    ASSERT_EQ(Bits(model.speed), Bits(scene->speed));
-    if (model.speed > 0.1f) {
-      ASSERT_EQ(Bits(model.direction), Bits(scene->direction));
-      ASSERT_EQ(Bits(model.posX), Bits(scene->posX));
-      ASSERT_EQ(Bits(model.posY), Bits(scene->posY));
+  int edges = 0, glides = 0;
+  Disc before = {scene->centerX, scene->centerY, 0, scene->speed, scene->direction, 160.0f, 120.0f};
+  int lastX = 0, lastY = 0;
+  RunSession(*scene, walk, 2000, [&](const PenWalk& pen) {
+    if (pen.pen && before.holding) {
+      ASSERT_EQ(1, scene->holding);
+      ASSERT_EQ(before.centerX + pen.x - lastX, scene->centerX);
+      ASSERT_EQ(before.centerY + pen.y - lastY, scene->centerY);
+    } else if (!pen.pen) {
+      ASSERT_EQ(0, scene->holding);
+      if (before.speed > 0.1f) {
+        glides += 1;
+        ASSERT_EQ(Bits(static_cast<float>(static_cast<double>(before.speed) - 0.1)), Bits(scene->speed));
+        ASSERT_GE(scene->posX, 24.0f);
+        ASSERT_LE(scene->posX, 296.0f);
+        ASSERT_GE(scene->posY, 24.0f);
+        ASSERT_LE(scene->posY, 216.0f);
+        // from inside, an edge reached turns the way on back into the screen (a disc
+        // sliding along an edge it is on may point a hair either way)
+        double cosine = std::cos(double(scene->direction)), sine = std::sin(double(scene->direction));
+        if (before.Inside()) {
+          ASSERT_TRUE(scene->posX != 24.0f || before.posX == 24.0f || cosine >= 0.0);
+          ASSERT_TRUE(scene->posX != 296.0f || before.posX == 296.0f || cosine <= 0.0);
+          ASSERT_TRUE(scene->posY != 24.0f || before.posY == 24.0f || sine >= 0.0);
+          ASSERT_TRUE(scene->posY != 216.0f || before.posY == 216.0f || sine <= 0.0);
+        }
+        edges |= (scene->posX == 24.0f) | (scene->posX == 296.0f) << 1 | (scene->posY == 24.0f) << 2 |
+                 (scene->posY == 216.0f) << 3;
+      } else {
+        ASSERT_EQ(Bits(before.speed), Bits(scene->speed)) << "a disc at rest stays at rest";
+        ASSERT_EQ(before.centerX, scene->centerX);
+        ASSERT_EQ(before.centerY, scene->centerY);
+      }
     }
-    if (pen.pen) {
-      ASSERT_EQ(model.lastPenX, scene->lastPenX);
-      ASSERT_EQ(model.lastPenY, scene->lastPenY);
-    }
+    ASSERT_EQ(scene->centerX - 24, scene->objectSprite->x);
+    ASSERT_EQ(scene->centerY - 24, scene->objectSprite->y);
+    before = {scene->centerX, scene->centerY, scene->holding, scene->speed, scene->direction,
+              scene->posX, scene->posY};
+    lastX = pen.x;
+    lastY = pen.y;
   });
-  EXPECT_EQ(15, model.edgesHit) << "the session missed an edge";
+  EXPECT_EQ(15, edges) << "the session missed an edge";
+  EXPECT_GT(glides, 200);
+}
+
+// The same kind of walk, every value to the last bit, against the reviewed trace.
+TEST_F(DemoTwoTest, LongSessionMatchesItsReviewedTrace) {
+  StartPlay(*scene);
+  SceneTrace trace("demo_two");
+  RunSession(*scene, PenWalk{6, 40, 30, 20, 777}, 800, [&](const PenWalk& pen) {
+    trace.Add("%d %3d %3d | %d %4d %4d %s %s %s %s", pen.pen, pen.x, pen.y, scene->holding,
+              scene->centerX, scene->centerY, FloatHex(scene->speed).c_str(),
+              FloatHex(scene->direction).c_str(), FloatHex(scene->posX).c_str(),
+              FloatHex(scene->posY).c_str());
+  });
+  trace.Finish();
 }

@@ -444,23 +444,12 @@ struct BadLine {
   const char* message;
 };
 
+// The reader's own refusals are tabled with the reader; here what the replay makes of them:
+// a bad line, or a step that says the touch device came or went (which only the replay can
+// tell), ends the replay after the step before it, with the message.
 TEST_F(ReplayProgramTest, BadLineEndsTheReplayThereWithItsMessage) {
-  std::string events;
-  for (int i = 0; i < 129; ++i) events += " k+32";
   const BadLine cases[] = {
-      {"huge clock", "99999999999 1/2/3", "bad clock \"99999999999\""},
-      {"nine clock readings", "1,2,3,4,5,6,7,8,9 1/2/3", "bad clock"},
-      {"negative raw value", "- 1/-2/3", "bad touch read \"1/-2/3\""},
-      {"raw value over 16 bits", "- 1/2/65536", "bad touch read"},
-      {"negative key", "- 1/2/3 k+-5", "bad event \"k+-5\""},
-      {"joystick 256", "- 1/2/3 j256+1", "bad event"},
-      {"axis beyond 16 bits", "- 1/2/3 a0.1=40000", "bad event"},
-      {"too many events", "- 1/2/3" + events, "more than 128 events in one step"},
-      {"very long line", "- 1/2/3 " + std::string(5000, 'k'), "line longer than 4096 characters"},
-      {"NUL byte", std::string("- 1/2/3 k+3\0k", 13), "NUL byte in the line"},
-      {"binary bytes", "\xff\xfe\x01 1/2/3", "bad clock \"???\""},
-      {"bad digest", "- 1/2/3 =12zz", "bad digest"},
-      {"no touch read", "123", "a step needs a clock and a touch read"},
+      {"bad clock", "99999999999 1/2/3", "bad clock \"99999999999\""},
       {"device gone", "- off", "touch read \"off\" in a session with a touch device"},
   };
   for (const BadLine& bad : cases) {
@@ -472,24 +461,18 @@ TEST_F(ReplayProgramTest, BadLineEndsTheReplayThereWithItsMessage) {
     EXPECT_EQ(0u, seen.fault.find("bad.session:5: ")) << bad.what << ": " << seen.fault;
     EXPECT_NE(std::string::npos, seen.fault.find(bad.message)) << bad.what << ": " << seen.fault;
   }
+  WriteFile("off.session", "tapwise-session 1\n- off\n- 1/500/500\n");
+  Seen appeared = ReplayInput("off.session");
+  EXPECT_EQ(1u, appeared.steps.size());
+  EXPECT_NE(std::string::npos, appeared.fault.find("off.session:3: a touch read in a session without"));
 }
 
+// A file the reader refuses at the open is no replay, and the program is told why.
 TEST_F(ReplayProgramTest, FileThatIsNoSessionIsRefused) {
-  const BadLine cases[] = {
-      {"missing", "", "nothing.session: cannot be read"},
-      {"empty", "", "refused.session:0: not a tapwise session"},
-      {"text", "hello\n", "refused.session:1: not a tapwise session"},
-      {"newer format", "tapwise-session 3\n", "refused.session:1: a session of a format version"},
-      {"unknown header", "tapwise-session 1\nfavourite blue\n", "refused.session:2: unknown header line"},
-      {"first step bad", "tapwise-session 1\n9x y\n", "refused.session:2: bad clock \"9x\""},
-  };
-  for (const BadLine& bad : cases) {
-    std::string path = std::string(bad.what) == "missing" ? "nothing.session" : "refused.session";
-    if (path == "refused.session") WriteFile(path, bad.line);
-    Seen seen = ReplayInput(path.c_str());
-    EXPECT_TRUE(seen.refused) << bad.what;
-    EXPECT_EQ(0u, seen.fault.find(bad.message)) << bad.what << ": " << seen.fault;
-  }
+  WriteFile("refused.session", "hello\n");
+  Seen seen = ReplayInput("refused.session");
+  EXPECT_TRUE(seen.refused);
+  EXPECT_EQ("refused.session:1: not a tapwise session", seen.fault);
 }
 
 }  // namespace
