@@ -111,14 +111,30 @@ int AppFrameDraw(AppLoop* loop) {
   return quit;
 }
 
+namespace {
+
+void (*shutdownWatch)(const char* step) = nullptr;
+
+}  // namespace
+
+void AppWatchShutdown(void (*watch)(const char* step)) { shutdownWatch = watch; }
+
+static void AppShutdownStep(const char* step) {
+  if (shutdownWatch != nullptr) shutdownWatch(step);
+}
+
 void AppShutdown(AppLoop* loop) {
   TestModeDestroy(loop->testMode);
   loop->testMode = nullptr;
+  AppShutdownStep("sequencer");
   DemoSequencerDestroy(loop->sequencer);
   loop->sequencer = nullptr;
+  AppShutdownStep("screen");
   ScreenDestroy(loop->screen);
   loop->screen = nullptr;
+  AppShutdownStep("sound");
   SoundQuit();
+  AppShutdownStep("input");
   InputQuit();
 }
 

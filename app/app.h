@@ -37,5 +37,8 @@ int AppStart(AppLoop* loop);       // input, sound, screen, caption, sequencer; 
 void AppFrameLogic(AppLoop* loop); // the frame's logic steps, then the four status lines
 int AppFrameDraw(AppLoop* loop);   // draw, pace, take the times; gives 1 when quit was asked for
 void AppShutdown(AppLoop* loop);   // test mode, sequencer, Screen, sound, input, in that order
+// Tests: watch is told the name of each of the last four shutdown steps before it runs
+// ("sequencer", "screen", "sound", "input"); null for none.
+void AppWatchShutdown(void (*watch)(const char* step));
 int AppHandOver();                 // runs the menu program in our place; gives 0 if it cannot
 int AppMain(const AppOptions& options);  // the whole run, as main does it

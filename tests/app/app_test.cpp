@@ -15,32 +15,10 @@
 #include "text/text.h"
 #include "text/text_internal.h"
 
-// The shutdown's four calls as the loop makes them, through link-time wraps of their
-// linker names: what each one ends leaves nothing to look at afterwards.
+// The shutdown's four steps as the loop takes them: what each one ends leaves nothing to
+// look at afterwards.
 static std::vector<std::string> shutdownCalls;
-
-extern "C" {
-void __real__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer);
-void __wrap__Z20DemoSequencerDestroyP13DemoSequencer(DemoSequencer* sequencer) {
-  shutdownCalls.push_back("sequencer");
-  __real__Z20DemoSequencerDestroyP13DemoSequencer(sequencer);
-}
-void __real__Z13ScreenDestroyP6Screen(Screen* screen);
-void __wrap__Z13ScreenDestroyP6Screen(Screen* screen) {
-  shutdownCalls.push_back("screen");
-  __real__Z13ScreenDestroyP6Screen(screen);
-}
-void __real__Z9SoundQuitv();
-void __wrap__Z9SoundQuitv() {
-  shutdownCalls.push_back("sound");
-  __real__Z9SoundQuitv();
-}
-void __real__Z9InputQuitv();
-void __wrap__Z9InputQuitv() {
-  shutdownCalls.push_back("input");
-  __real__Z9InputQuitv();
-}
-}
+static void NoteShutdown(const char* step) { shutdownCalls.push_back(step); }
 
 namespace {
 
@@ -224,7 +202,9 @@ TEST_F(AppTest, ShutdownEndsSequencerScreenSoundInputInThatOrder) {
   AppFrameLogic(&loop);
   AppFrameDraw(&loop);
   shutdownCalls.clear();
+  AppWatchShutdown(NoteShutdown);
   AppShutdown(&loop);
+  AppWatchShutdown(nullptr);
   EXPECT_EQ((std::vector<std::string>{"sequencer", "screen", "sound", "input"}), shutdownCalls);
 }
 
