@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/ioctl.h>  // _IOC_NR and friends, which musl's <sys/ioctl.h> leaves to the kernel's header
 #include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
