@@ -131,7 +131,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
-quiet() { "$@" >"$work/log" 2>&1 || { tail -n 40 "$work/log" >&2; return 1; }; }
+# a command's output goes to its chain's log, shown when it fails
+chain=main
+quiet() { "$@" >"$work/log.$chain" 2>&1 || { tail -n 40 "$work/log.$chain" >&2; return 1; }; }
 
 # The licence of everything linked into the program, with where it came from: Debian's
 # copyright file and the upstream licence files named. tools/handheld.sh package puts
@@ -233,97 +235,115 @@ host=(--host=arm-linux-gnueabi --build="$(dpkg-architecture -qDEB_BUILD_GNU_TYPE
 $AR rcs "$tree/lib/libglibc_compat.a" "$work/glibc_compat.o"
 
 unpack() {  # package: unpacks its fetched source with Debian's patches and enters it
-  local package=$1 version=${VERSION[$1]}
-  cd "$repo"
-  rm -rf "$work/src"
+  local package=$1 version=${VERSION[$1]} dir="$work/src.$1"
+  rm -rf "$dir"
   # (apt checked the files against the archive's signed indexes when it fetched them)
-  quiet dpkg-source --no-check -x "$cache/sources/${package}_${version#*:}.dsc" "$work/src"
-  cd "$work/src"
+  quiet dpkg-source --no-check -x "$cache/sources/${package}_${version#*:}.dsc" "$dir"
+  cd "$dir"
   # the patched files are newer than the generated ones; nothing here runs autotools again
   find . \( -name aclocal.m4 -o -name configure -o -name Makefile.in -o -name config.h.in \) \
     -exec touch {} +
 }
 noregen=(ACLOCAL=true AUTOCONF=true AUTOMAKE=true AUTOHEADER=true)
 
-log "zlib ${VERSION[zlib]}"
-unpack zlib
-quiet env CHOST=arm-linux-gnueabi ./configure --static --prefix="$tree"
-quiet make -j"$jobs" libz.a
-quiet make install
-licence zlib "Debian source package zlib ${VERSION[zlib]}" debian/copyright README
+build_zlib() {
+  log "zlib ${VERSION[zlib]} ($((SECONDS - started)) s)"
+  unpack zlib
+  quiet env CHOST=arm-linux-gnueabi ./configure --static --prefix="$tree"
+  quiet make -j"$jobs" libz.a
+  quiet make install
+  licence zlib "Debian source package zlib ${VERSION[zlib]}" debian/copyright README
+}
 
-log "libpng ${VERSION[libpng1.6]}"
-unpack libpng1.6
-quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
-  --enable-arm-neon=no
-quiet make -j"$jobs" "${noregen[@]}" libpng16.la
-quiet make "${noregen[@]}" install-libLTLIBRARIES install-pkgincludeHEADERS \
-  install-nodist_pkgincludeHEADERS install-pkgconfigDATA install-header-links \
-  install-library-links install-libpng-pc
-licence libpng "Debian source package libpng1.6 ${VERSION[libpng1.6]}" debian/copyright LICENSE
+build_libpng() {
+  log "libpng ${VERSION[libpng1.6]} ($((SECONDS - started)) s)"
+  unpack libpng1.6
+  quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
+    --enable-arm-neon=no
+  quiet make -j"$jobs" "${noregen[@]}" libpng16.la
+  quiet make "${noregen[@]}" install-libLTLIBRARIES install-pkgincludeHEADERS \
+    install-nodist_pkgincludeHEADERS install-pkgconfigDATA install-header-links \
+    install-library-links install-libpng-pc
+  licence libpng "Debian source package libpng1.6 ${VERSION[libpng1.6]}" debian/copyright LICENSE
+}
 
-log "alsa-lib ${VERSION[alsa-lib]}"
-unpack alsa-lib
-# The device's own configuration is read where Debian and other systems keep it; nothing
-# is loaded at run time (no plugins from files), and floating point stays out of the PCM
-# code for a core without a floating-point unit.
-quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
-  --with-configdir=/usr/share/alsa --with-libdl=no --with-softfloat --disable-python \
-  --disable-alisp --disable-ucm --disable-topology --disable-rawmidi --disable-hwdep \
-  --disable-seq --disable-old-symbols --with-versioned=no --with-debug=no
-quiet make -j"$jobs" "${noregen[@]}"
-quiet make "${noregen[@]}" install
-licence alsa-lib "Debian source package alsa-lib ${VERSION[alsa-lib]}" debian/copyright COPYING
+build_alsa() {
+  log "alsa-lib ${VERSION[alsa-lib]} ($((SECONDS - started)) s)"
+  unpack alsa-lib
+  # The device's own configuration is read where Debian and other systems keep it; nothing
+  # is loaded at run time (no plugins from files), and floating point stays out of the PCM
+  # code for a core without a floating-point unit. SDL plays through the PCM interface.
+  quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
+    --with-configdir=/usr/share/alsa --with-libdl=no --with-softfloat --disable-python \
+    --disable-alisp --disable-ucm --disable-topology --disable-rawmidi --disable-hwdep \
+    --disable-seq --disable-mixer --disable-old-symbols --with-versioned=no --with-debug=no
+  quiet make -j"$jobs" "${noregen[@]}"
+  quiet make "${noregen[@]}" install
+  licence alsa-lib "Debian source package alsa-lib ${VERSION[alsa-lib]}" debian/copyright COPYING
+}
 
-log "SDL ${VERSION[libsdl1.2]}"
-unpack libsdl1.2
-# The framebuffer console and dummy video, the Linux joystick and console keyboard, OSS,
-# ALSA (linked in) and dummy audio; no X11, no PulseAudio, nothing loaded at run time.
-quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
-  --disable-rpath --disable-loadso --disable-sdl-dlopen --disable-cdrom \
-  --disable-video-x11 --disable-dga --disable-video-dga --disable-video-directfb \
-  --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-video-caca \
-  --disable-video-qtopia --disable-video-picogui --disable-video-nanox --disable-video-ps2gs \
-  --disable-video-ps3 --disable-video-wscons --disable-video-opengl --disable-osmesa-shared \
-  --disable-input-tslib --enable-video-fbcon --enable-video-dummy --enable-input-events \
-  --disable-pulseaudio --disable-esd --disable-arts --disable-nas --disable-diskaudio \
-  --enable-oss --enable-alsa --disable-alsa-shared --disable-alsatest --enable-dummyaudio \
-  --enable-joystick --enable-threads --enable-pthreads --disable-pth --disable-assembly \
-  --with-alsa-prefix="$tree/lib" --with-alsa-inc-prefix="$tree/include"
-for driver in VIDEO_DRIVER_FBCON VIDEO_DRIVER_DUMMY AUDIO_DRIVER_ALSA AUDIO_DRIVER_OSS \
-              AUDIO_DRIVER_DUMMY JOYSTICK_LINUX; do
-  grep -q "^#define SDL_$driver 1" include/SDL_config.h ||
-    { log "SDL configured without $driver"; exit 1; }
-done
-quiet make -j"$jobs"
-quiet make install
-licence SDL "Debian source package libsdl1.2 ${VERSION[libsdl1.2]}" debian/copyright COPYING
-cd "$repo"
-# SDL_image without the loaders whose libraries are not in the tree
-"$CC" $OPT_FLAGS -I"$tree/include/SDL" -c cmake/static/img_formats_off.c \
-  -o "$work/img_formats_off.o"
-$AR d "$tree/lib/libSDL_image.a" IMG_tif.o IMG_jpg.o IMG_webp.o
-$AR rs "$tree/lib/libSDL_image.a" "$work/img_formats_off.o"
+build_sdl() {
+  log "SDL ${VERSION[libsdl1.2]} ($((SECONDS - started)) s)"
+  unpack libsdl1.2
+  # The framebuffer console and dummy video, the Linux joystick and console keyboard, OSS,
+  # ALSA (linked in) and dummy audio; no X11, no PulseAudio, nothing loaded at run time.
+  quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
+    --disable-rpath --disable-loadso --disable-sdl-dlopen --disable-cdrom \
+    --disable-video-x11 --disable-dga --disable-video-dga --disable-video-directfb \
+    --disable-video-ggi --disable-video-svga --disable-video-aalib --disable-video-caca \
+    --disable-video-qtopia --disable-video-picogui --disable-video-nanox --disable-video-ps2gs \
+    --disable-video-ps3 --disable-video-wscons --disable-video-opengl --disable-osmesa-shared \
+    --disable-input-tslib --enable-video-fbcon --enable-video-dummy --enable-input-events \
+    --disable-pulseaudio --disable-esd --disable-arts --disable-nas --disable-diskaudio \
+    --enable-oss --enable-alsa --disable-alsa-shared --disable-alsatest --enable-dummyaudio \
+    --enable-joystick --enable-threads --enable-pthreads --disable-pth --disable-assembly \
+    --with-alsa-prefix="$tree/lib" --with-alsa-inc-prefix="$tree/include"
+  local driver
+  for driver in VIDEO_DRIVER_FBCON VIDEO_DRIVER_DUMMY AUDIO_DRIVER_ALSA AUDIO_DRIVER_OSS \
+                AUDIO_DRIVER_DUMMY JOYSTICK_LINUX; do
+    grep -q "^#define SDL_$driver 1" include/SDL_config.h ||
+      { log "SDL configured without $driver"; return 1; }
+  done
+  quiet make -j"$jobs"
+  quiet make install
+  licence SDL "Debian source package libsdl1.2 ${VERSION[libsdl1.2]}" debian/copyright COPYING
+  # SDL_image without the loaders whose libraries are not in the tree
+  cd "$repo"
+  "$CC" $OPT_FLAGS -I"$tree/include/SDL" -c cmake/static/img_formats_off.c \
+    -o "$work/img_formats_off.o"
+  $AR d "$tree/lib/libSDL_image.a" IMG_tif.o IMG_jpg.o IMG_webp.o
+  $AR rs "$tree/lib/libSDL_image.a" "$work/img_formats_off.o"
+}
 
-log "SDL_mixer ${VERSION[sdl-mixer1.2]}"
-unpack sdl-mixer1.2
-# The sound list's formats are WAVE files, for effects and music alike.
-quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
-  --with-sdl-prefix="$tree" --disable-sdltest --disable-music-cmd --enable-music-wave \
-  --disable-music-mod --disable-music-mod-modplug --disable-music-midi \
-  --disable-music-ogg --disable-music-flac --disable-music-mp3 --disable-smpegtest
-quiet make -j"$jobs" "${noregen[@]}"
-quiet make "${noregen[@]}" install
-licence SDL_mixer "Debian source package sdl-mixer1.2 ${VERSION[sdl-mixer1.2]}" \
-  debian/copyright COPYING
+build_sdl_mixer() {
+  log "SDL_mixer ${VERSION[sdl-mixer1.2]} ($((SECONDS - started)) s)"
+  unpack sdl-mixer1.2
+  # The sound list's formats are WAVE files, for effects and music alike.
+  quiet ./configure "${host[@]}" --prefix="$tree" --disable-shared --enable-static \
+    --with-sdl-prefix="$tree" --disable-sdltest --disable-music-cmd --enable-music-wave \
+    --disable-music-mod --disable-music-mod-modplug --disable-music-midi \
+    --disable-music-ogg --disable-music-flac --disable-music-mp3 --disable-smpegtest
+  quiet make -j"$jobs" "${noregen[@]}"
+  quiet make "${noregen[@]}" install
+  licence SDL_mixer "Debian source package sdl-mixer1.2 ${VERSION[sdl-mixer1.2]}" \
+    debian/copyright COPYING
+}
 
-log "GoogleTest ${VERSION[googletest]} (for the tests only)"
-unpack googletest
-quiet cmake -S . -B build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=arm \
-  -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$tree" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF
-quiet cmake --build build -j "$jobs"
-quiet cmake --install build
+build_googletest() {
+  log "GoogleTest ${VERSION[googletest]}, for the tests ($((SECONDS - started)) s)"
+  unpack googletest
+  quiet cmake -S . -B build -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=arm \
+    -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$tree" -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF
+  quiet cmake --build build -j "$jobs"
+  quiet cmake --install build
+}
+
+# Two chains at once: most of the time goes into configure scripts, which use one core.
+(chain=sound; build_alsa; build_sdl; build_sdl_mixer) &
+sound=$!
+(chain=png; build_zlib; build_libpng; build_googletest) || { kill "$sound"; exit 1; }
+wait "$sound"
 cd "$repo"
 
 # pkg-config files for the archives taken whole
