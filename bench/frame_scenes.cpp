@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/touch_script.h"
+#include "tests/support/touch_script.h"
+#include "touch/touch.h"
 
 const char* const FRAME_SCENES[FRAME_SCENE_COUNT] = {"start", "play", "turn", "glide"};
 
@@ -21,7 +22,7 @@ unsigned fakeNow = 5000;
 unsigned FakeTicks() { return fakeNow; }
 void FakeDelay(unsigned milliseconds) { fakeNow += milliseconds; }
 
-void Pen(int down, int x, int y) { TouchScriptAppend(TouchRecordForPoint(down, x, y)); }
+void Pen(int down, int x, int y) { TouchScriptAppend(TouchSampleForPoint(down, x, y)); }
 void PenUp() { Pen(0, 0, 239); }
 
 void PushButton(bool down, int button) {

@@ -44,8 +44,7 @@ row() {  # scene, total instructions, allocations in the measured frames
 allocations() { sed -n 's/^allocations \([0-9]*\) .*/\1/p'; }
 
 x86() {
-  cmake -S . -B build-perf -DCMAKE_BUILD_TYPE=Release -DTAPWISE_BENCH=ON -DTAPWISE_TESTS=OFF \
-    >/dev/null
+  cmake -S . -B build-perf -DCMAKE_BUILD_TYPE=Release -DTAPWISE_BENCH=ON -DTAPWISE_TESTS=ON >/dev/null
   cmake --build build-perf --target frame_driver -j2 -- --no-print-directory >/dev/null
   local driver=build-perf/bench/frame_driver out
   out=$(mktemp)
@@ -68,8 +67,7 @@ plugin() {  # the counting plugin, compiled for this machine's qemu
 dynamic_build() {  # target
   tools/setup.sh arm >/dev/null
   cmake -S . -B build-perf-arm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-gnueabi.cmake" \
-    -DTAPWISE_PLATFORM=handheld -DCMAKE_BUILD_TYPE=Release -DTAPWISE_BENCH=ON \
-    -DTAPWISE_TESTS=OFF >/dev/null
+    -DTAPWISE_PLATFORM=handheld -DCMAKE_BUILD_TYPE=Release -DTAPWISE_BENCH=ON -DTAPWISE_TESTS=ON >/dev/null
   cmake --build build-perf-arm --target "$1" -j2 -- --no-print-directory >/dev/null
 }
 
@@ -78,7 +76,7 @@ static_build() {  # target
   tree=$(tools/handheld-libs.sh)
   cmake -S . -B build-perf-static -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-musleabi.cmake" \
     -DTAPWISE_HANDHELD_TREE="$tree" -DTAPWISE_PLATFORM=handheld -DCMAKE_BUILD_TYPE=Release \
-    -DTAPWISE_BENCH=ON -DTAPWISE_TESTS=OFF >/dev/null
+    -DTAPWISE_BENCH=ON -DTAPWISE_TESTS=ON >/dev/null
   cmake --build build-perf-static --target "$1" -j2 -- --no-print-directory >/dev/null
 }
 
