@@ -88,7 +88,8 @@ case "$command" in
     cmake --build build-handheld -j "$jobs" -- --no-print-directory
     (cd build-handheld &&
        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j "$jobs")
-    archive=$(package | sed -n 's/ (.*//p' | tail -n 1)
+    package
+    archive=build-handheld/tapwise-$(version)-handheld.tar.gz
     # the desktop build's frames are the reference
     [[ -x build/run/tapwise ]] || tools/build.sh build
     python3 tests/package/package_test.py "$archive" build/run tests/data/story.session
