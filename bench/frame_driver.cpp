@@ -55,7 +55,7 @@ extern "C" void* realloc(void* block, size_t size) {
   return __libc_realloc(block, size);
 }
 
-// musl's aligned allocations call its own malloc inside, which the one above counts.
+// glibc's own aligned allocation; musl has no __libc_memalign, so there they go uncounted.
 #ifdef __GLIBC__
 extern "C" void* memalign(size_t alignment, size_t size) {
   Count();
