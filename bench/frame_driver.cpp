@@ -23,7 +23,9 @@
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* block, size_t size);
+#ifdef __GLIBC__
 extern "C" void* __libc_memalign(size_t alignment, size_t size);
+#endif
 
 namespace {
 
@@ -53,10 +55,13 @@ extern "C" void* realloc(void* block, size_t size) {
   return __libc_realloc(block, size);
 }
 
+// glibc's own aligned allocation; musl has no __libc_memalign, so there they go uncounted.
+#ifdef __GLIBC__
 extern "C" void* memalign(size_t alignment, size_t size) {
   Count();
   return __libc_memalign(alignment, size);
 }
+#endif
 
 // Where qemu's instruction log marks the measured frames; kept out of line and visible.
 extern "C" __attribute__((noinline, used)) void FrameDriverMark() { asm volatile(""); }

@@ -40,9 +40,32 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelZero(voi
   for (; i < bytes; ++i) out[i] = 0;
 }
 #else
-// The C library's copies use load and store multiple on ARM, eight words an instruction.
+// The C library's copy uses load and store multiple on ARM, eight words an instruction.
 void PixelCopy(void* target, const void* source, size_t bytes) { memcpy(target, source, bytes); }
-void PixelZero(void* target, size_t bytes) { memset(target, 0, bytes); }
+// The zero fill stores eight registers of zero with one store multiple a step; musl's memset
+// (the handheld package's C library) is portable C, one word a store.
+void PixelZero(void* target, size_t bytes) {
+#if defined(__arm__)
+  Uint8* out = static_cast<Uint8*>(target);
+  size_t i = 0;
+  for (; i < bytes && reinterpret_cast<uintptr_t>(out + i) % 4 != 0; ++i) out[i] = 0;
+  size_t blocks = (bytes - i) / 32;
+  if (blocks != 0) {
+    Uint8* at = out + i;
+    i += blocks * 32;
+    asm volatile(
+        "mov r3, #0\n\tmov r4, #0\n\tmov r5, #0\n\tmov r6, #0\n\t"
+        "mov r7, #0\n\tmov r8, #0\n\tmov r9, #0\n\tmov r10, #0\n"
+        "1:\tstmia %0!, {r3-r10}\n\tsubs %1, %1, #1\n\tbne 1b"
+        : "+r"(at), "+r"(blocks)
+        :
+        : "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "cc", "memory");
+  }
+  for (; i < bytes; ++i) out[i] = 0;
+#else
+  memset(target, 0, bytes);
+#endif
+}
 #endif
 
 #if defined(__SSE2__)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, only when missing.
-# Usage: tools/setup.sh [base|run|extra|arm|compat]...   (base is always included)
+# Usage: tools/setup.sh [base|run|extra|cross|arm|compat]...   (base is always included)
+#   cross: the ARM cross compiler, qemu-user and what `apt-get source` unpacks with; the
+#          static build's libraries come from tools/handheld-libs.sh
+#   arm:   cross, and Debian's armel libraries for the dynamic build (tools/armel-root.sh)
 set -euo pipefail
 
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
       libgtest-dev libevdev-dev libpng-dev python3)
 run=(xvfb xdotool x11-apps imagemagick)
 extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
-arm=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user)
+cross=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user dpkg-dev xz-utils bzip2)
 # SDL2 for sdl12-compat, which tools/sdl12-compat.sh unpacks into the build, not the system
 compat=(libsdl2-2.0-0)
 
@@ -17,7 +20,8 @@ for group in "$@"; do
     base) ;;
     run) wanted+=("${run[@]}") ;;
     extra) wanted+=("${extra[@]}") ;;
-    arm) wanted+=("${arm[@]}"); "$(dirname "$0")/armel-root.sh" ;;
+    cross) wanted+=("${cross[@]}") ;;
+    arm) wanted+=("${cross[@]}"); "$(dirname "$0")/armel-root.sh" ;;
     compat) wanted+=("${compat[@]}"); "$(dirname "$0")/sdl12-compat.sh" >/dev/null ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless. In CI the tests also run over sdl12-compat instead of
 # the classic SDL 1.2, in a build with the address and undefined-behaviour sanitizers,
-# every fuzz target runs briefly, the tests are built for the handheld and run under
-# qemu-arm, and the turning path's tests run on its portable copy.
+# every fuzz target runs briefly, the tests are built for the handheld as its package's
+# static program is and run under qemu-arm with the package's own checks, and the turning
+# path's tests run on its portable copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=(run)
-[[ "${CI:-}" == "true" ]] && groups+=(extra arm compat)
+[[ "${CI:-}" == "true" ]] && groups+=(extra cross compat)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 

@@ -119,10 +119,9 @@ TEST_F(ScreenTest, NewScreenHasHiddenPlainSpritesAndEmptySlots) {
 // cleared is full of a pattern.
 TEST_F(ScreenTest, NewDisplayIsBlackWhateverItsMemoryHeld) {
   ScreenDestroy(screen);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);  // perturbation only reaches memory from the heap
-  mallopt(M_PERTURB, 0xA5);
+  HeapPerturb(0xA5);
   screen = ScreenCreate(320, 240, 16);
-  mallopt(M_PERTURB, 0);
+  HeapPerturb(0);
   ASSERT_NE(nullptr, screen);
   int lit = 0;
   for (int y = 0; y < 240; ++y) {

@@ -217,10 +217,26 @@ uint32_t Bits(float value) {
 }
 
 // The sanitizer's allocator takes the place of malloc's, so its own count is the one to read.
+// musl keeps no count: the static build's programs count through tests/support/heap_count.c.
+#if !defined(__GLIBC__)
+extern "C" size_t HeapCountInUse();
+extern "C" void HeapCountPerturb(int byte);
+#endif
 size_t HeapInUse() {
 #ifdef __SANITIZE_ADDRESS__
   return __sanitizer_get_current_allocated_bytes();
-#else
+#elif defined(__GLIBC__)
   return mallinfo2().uordblks;
+#else
+  return HeapCountInUse();
+#endif
+}
+
+void HeapPerturb(int byte) {
+#if defined(__GLIBC__)
+  if (byte != 0) mallopt(M_MMAP_THRESHOLD, 64 << 20);  // perturbation only reaches memory from the heap
+  mallopt(M_PERTURB, byte);
+#else
+  HeapCountPerturb(byte);
 #endif
 }

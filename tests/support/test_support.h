@@ -52,6 +52,9 @@ struct WaveFields {
 std::string WaveBytes(const WaveFields& fields);
 
 size_t HeapInUse();  // bytes the heap has handed out and not taken back
+// Fills memory that malloc hands out with `byte` from now on (0: no more), as glibc's
+// M_PERTURB does.
+void HeapPerturb(int byte);
 
 uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
 std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
