@@ -4,7 +4,8 @@
 
 #ifdef __SANITIZE_ADDRESS__
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
+#endif
+#ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
