@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, only when missing.
-# Usage: tools/setup.sh [base|run|extra|arm|compat]...   (base is always included)
+# Usage: tools/setup.sh [base|run|extra|arm|compat|package]...   (base is always included)
 set -euo pipefail
 
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
@@ -10,6 +10,8 @@ extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
 arm=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user)
 # SDL2 for sdl12-compat, which tools/sdl12-compat.sh unpacks into the build, not the system
 compat=(libsdl2-2.0-0)
+# the Debian package's tools (tools/package.sh) and its checks (tools/deb_check.sh)
+package=(dpkg-dev debhelper lintian desktop-file-utils man-db)
 
 wanted=("${base[@]}")
 for group in "$@"; do
@@ -19,6 +21,7 @@ for group in "$@"; do
     extra) wanted+=("${extra[@]}") ;;
     arm) wanted+=("${arm[@]}"); "$(dirname "$0")/armel-root.sh" ;;
     compat) wanted+=("${compat[@]}"); "$(dirname "$0")/sdl12-compat.sh" >/dev/null ;;
+    package) wanted+=("${package[@]}") ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done
