@@ -25,7 +25,7 @@ export PKG_CONFIG_LIBDIR=$(realpath "$out/pkgconfig") PKG_CONFIG_PATH=
 pkg-config --exists libevdev && fail "pkg-config still finds libevdev"
 pkg-config --exists libpng && fail "pkg-config still finds libpng"
 
-cmake -S . -B "$out/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_PLATFORM=handheld \
+cmake --no-warn-unused-cli -S . -B "$out/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_PLATFORM=handheld \
   -DTAPWISE_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$out/configure.log"
 grep -F -- "libevdev not found: " "$out/configure.log" || fail "configure does not say libevdev is missing"
 grep -F -- "libpng not found: " "$out/configure.log" || fail "configure does not say libpng is missing"

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with Debian's own tools (dpkg-buildpackage -b, debhelper over
 # CMake) from a copy of the source tree's files, into build-deb/: tapwise_VERSION_ARCH.deb,
-# which `apt install ./build-deb/tapwise_*.deb` installs.
-# The package build leaves the tests to tools/test.sh unless DEB_BUILD_OPTIONS is given:
-# `DEB_BUILD_OPTIONS= tools/package.sh` runs them inside it too.
+# which `apt install ./build-deb/tapwise_*.deb` installs. The tests are tools/test.sh's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh package
@@ -22,15 +20,10 @@ source_dir="$out/tapwise-$version"
 rm -rf "$out"
 mkdir -p "$source_dir"
 git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [[ -e "$file" ]] && printf '%s\0' "$file"; done |
+  while IFS= read -r -d '' file; do if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi; done |
   tar --null -T - -cf - | tar -xf - -C "$source_dir"
 
-options=${DEB_BUILD_OPTIONS-nocheck}
-profiles=
-[[ " $options " == *" nocheck "* ]] && profiles=nocheck
-(cd "$source_dir" &&
-   DEB_BUILD_OPTIONS="$options" DEB_BUILD_PROFILES="$profiles" \
-   dpkg-buildpackage -b -us -uc -j2 >../dpkg-buildpackage.log 2>&1) ||
+(cd "$source_dir" && dpkg-buildpackage -b -us -uc -j2 >../dpkg-buildpackage.log 2>&1) ||
   { tail -n 40 "$out/dpkg-buildpackage.log" >&2; exit 1; }
 rm -rf "$source_dir"
 ls "$out"/tapwise_"$version"_*.deb
