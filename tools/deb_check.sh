@@ -30,12 +30,18 @@ before=$(mktemp)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e 's|^$|/.|' |
   while IFS= read -r path; do if [[ -e "$path" || -L "$path" ]]; then echo "$path"; fi; done |
   sort >"$before"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 listed=$(mktemp)
-dpkg -L tapwise | sort >"$listed"
-
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch" "$before" "$listed"' EXIT
+installed=0
+# a check that fails half-way leaves no package behind either
+cleanup() {
+  [[ $installed -eq 1 ]] && apt-get purge -y -qq tapwise >/dev/null 2>&1
+  rm -rf "$scratch" "$before" "$listed"
+}
+trap cleanup EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+installed=1
+dpkg -L tapwise | sort >"$listed"
 
 echo "== the launcher's entry"
 entry=/usr/share/applications/tapwise.desktop
@@ -64,6 +70,7 @@ done
 
 echo "== removal"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tapwise >/dev/null
+installed=0
 if dpkg -s tapwise >/dev/null 2>&1; then fail "dpkg still knows tapwise after the purge"; fi
 left=$(comm -23 "$listed" "$before" | while IFS= read -r path; do
   if [[ -e "$path" || -L "$path" ]]; then echo "$path"; fi; done)
