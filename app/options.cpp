@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #ifndef TAPWISE_VERSION
 #define TAPWISE_VERSION "unknown"
@@ -102,6 +103,17 @@ void AppPrintUsage(FILE* stream) {
     fprintf(stream, "  %-20s %s\n", left, option.help);
   }
 }
+
+int AppOptionCount() { return static_cast<int>(std::size(OPTION_TABLE)); }
+
+AppOptionText AppOptionAt(int index) {
+  const AppOption& option = OPTION_TABLE[index];
+  return {option.name, option.argument, option.help};
+}
+
+int AppOptionRuleCount() { return static_cast<int>(std::size(NEED_TABLE)); }
+
+AppOptionRule AppOptionRuleAt(int index) { return {NEED_TABLE[index].name, NEED_TABLE[index].fault}; }
 
 static int AppBadCommandLine(FILE* err, const char* what, const char* name) {
   fprintf(err, "tapwise: %s %s\n", name, what);

@@ -30,3 +30,19 @@ const int APP_USAGE_STATUS = 2;  // the exit status after a bad command line
 // fault and the usage printed on err).
 int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE* err);
 void AppPrintUsage(FILE* stream);
+
+// The tables as the usage shows them, for the manual page's generator (app/man_page.cpp):
+// every option in the usage's order, and every option that goes only beside another.
+struct AppOptionText {
+  const char* name;
+  const char* argument;  // null when the option takes none
+  const char* help;
+};
+struct AppOptionRule {
+  const char* name;
+  const char* fault;  // what the usage error says after the name, e.g. "needs --replay"
+};
+int AppOptionCount();
+AppOptionText AppOptionAt(int index);  // 0 <= index < AppOptionCount()
+int AppOptionRuleCount();
+AppOptionRule AppOptionRuleAt(int index);  // 0 <= index < AppOptionRuleCount()

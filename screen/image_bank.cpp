@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/data_folder.h"
 #include "screen/key_free.h"
 #include "screen/screen.h"
 
@@ -70,7 +71,7 @@ void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* dis
   KeyFreeForget(bank->images[slot]);
   SDL_FreeSurface(bank->images[slot]);
   bank->images[slot] = nullptr;
-  SDL_Surface* loaded = ImageLoadWithinLimit(path);
+  SDL_Surface* loaded = ImageLoadWithinLimit(DataLocate(path).text);
   if (loaded == nullptr) return;
   if (!convert) {
     bank->images[slot] = loaded;

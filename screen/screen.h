@@ -67,6 +67,7 @@ bool ScreenClipRects(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t 
 // Image bank and single sprites.
 ImageBank* ImageBankCreate();
 void ImageBankDestroy(ImageBank* bank);
+// path is found in the data folder (platform/data_folder.h)
 void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* display, int convert);
 SDL_Surface* ImageBankGet(ImageBank* bank, int slot);
 Sprite* SpriteCreate();

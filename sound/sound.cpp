@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/data_folder.h"
 #include "sound/effect_loader.h"
 #include "sound/sound_internal.h"
 
@@ -55,7 +56,7 @@ static void SoundCutLineEnd(char* name) {
 
 static void SoundStoreEffect(int slot, const char* name) {
   if (bank.effectChunks[slot] != nullptr) Mix_FreeChunk(bank.effectChunks[slot]);
-  SDL_RWops* file = SDL_RWFromFile(name, "rb");
+  SDL_RWops* file = SDL_RWFromFile(DataLocate(name).text, "rb");
   bank.effectChunks[slot] = file != nullptr ? SoundLoadEffect(file) : nullptr;
 }
 
@@ -110,7 +111,7 @@ void SoundInit() {
   SoundSetVolume(SOUND_START_VOLUME);
   memset(bank.musicNames, 0, sizeof bank.musicNames);
   memset(bank.effectChunks, 0, sizeof bank.effectChunks);
-  FILE* list = fopen(SOUND_LIST, "r");
+  FILE* list = fopen(DataLocate(SOUND_LIST).text, "r");
   if (list == nullptr) {
     // A silent run holds no device that another program could use.
     bank.enabled = 0;
@@ -145,7 +146,7 @@ static void SoundStartMusic(int index, int loops) {
   if (!bank.enabled || index < 0 || index >= SOUND_MUSIC_SLOTS) return;
   if (bank.musicNames[index][0] == '\0') return;
   SoundReleaseMusic();
-  bank.currentMusic = Mix_LoadMUS(bank.musicNames[index]);
+  bank.currentMusic = Mix_LoadMUS(DataLocate(bank.musicNames[index]).text);
   if (bank.currentMusic == nullptr) return;
   Mix_PlayMusic(bank.currentMusic, loops);
 }

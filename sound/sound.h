@@ -1,5 +1,6 @@
 // Sound: the audio device over SDL_mixer, the sound list "sounddat.lst" with up to 64
-// effects decoded in memory and 32 music file names, playback and volume.
+// effects decoded in memory and 32 music file names, playback and volume. The list and the
+// files it names are read from the data folder (platform/data_folder.h).
 #pragma once
 
 #include <SDL/SDL.h>

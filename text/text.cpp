@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pixels/pixel_copy.h"
+#include "platform/data_folder.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ static void TextDrawLineDirect(const char* text, int y, SDL_Surface* display) {
 void TextInit(SDL_Surface* display, int width, int height, int depth) {
   overlay.lineCount = 0;
   overlay.enabled = 1;
-  SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(fontPath, "rb"), 1);
+  SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(DataLocate(fontPath).text, "rb"), 1);
   if (image == nullptr || display == nullptr) {
     overlay.enabled = 0;
     if (image != nullptr) SDL_FreeSurface(image);

@@ -9,7 +9,8 @@ const int TEXT_MAX_LINES = 20;   // the 21st line of a frame is dropped
 const int TEXT_LINE_SIZE = 128;  // a line keeps at most 127 characters
 const int TEXT_GLYPH_SIZE = 8;   // glyphs are 8 x 8 pixels
 
-// Loads "ascii.bmp" in the display's pixel format; the overlay is off for the run if that fails.
+// Loads "ascii.bmp" from the data folder (platform/data_folder.h) in the display's pixel format;
+// the overlay is off for the run if that fails.
 void TextInit(SDL_Surface* display, int width, int height, int depth);
 void TextQuit();                   // frees the surfaces, switches the overlay off
 void TextPrint(const char* line);  // queues a line for this frame, cut to 127 characters

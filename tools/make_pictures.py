@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the two demo pictures, data/demo1.png and data/demo2.png.
+"""Draws the two demo pictures, data/demo1.png and data/demo2.png, and the launcher's icon
+in two sizes, launcher/tapwise-48.png and launcher/tapwise-128.png.
 
 Each picture holds three regions: the start view at (0, 0, 320, 240), the play
 background at (0, 240, 320, 240) and the object at (320, 0): an 80 x 80 square in
@@ -7,7 +8,7 @@ demo1.png, a 48 x 48 disc in demo2.png. Mid-grey (128, 128, 128) is the colour k
 so it fills everything that must not show; no pixel meant to show may fall on the
 grey's 16-bit value, or it would vanish on the screen.
 
-Usage: tools/make_pictures.py [OUTPUT_DIR]   (default: the data folder)
+Usage: tools/make_pictures.py [OUTPUT_DIR]   (default: the data and launcher folders)
 """
 
 import math
@@ -99,18 +100,26 @@ class Canvas:
                 if inside_convex(points, xx + 0.5, yy + 0.5):
                     self.set(xx, yy, colour)
 
-    def save_png(self, path):
+    def save_png(self, path, clear=None):
+        """RGB; with clear, RGBA where pixels of that colour are fully transparent."""
         raw = bytearray()
         row = 3 * self.width
         for y in range(self.height):
             raw.append(0)  # no filter
-            raw += self.pixels[y * row:(y + 1) * row]
+            line = self.pixels[y * row:(y + 1) * row]
+            if clear is None:
+                raw += line
+                continue
+            for x in range(0, row, 3):
+                colour = tuple(line[x:x + 3])
+                raw += bytes(colour) + (b"\x00" if colour == clear else b"\xff")
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2 if clear is None else 6,
+                             0, 0, 0)
         with open(path, "wb") as out:
             out.write(b"\x89PNG\r\n\x1a\n")
             out.write(chunk(b"IHDR", header))
@@ -260,6 +269,31 @@ def demo2():
         lambda canvas: draw_disc(canvas, 320 + 24, 24, 24))
 
 
+def icon(size):
+    """The launcher's icon: demo one's turned square with the pen at it and demo two's disc,
+    on a rounded tile; the key colour around the tile is left transparent."""
+    f = size / 48
+    canvas = Canvas(size, size, KEY)
+    radius = 9 * f
+    for y in range(size):
+        for x in range(size):
+            dx = max(radius - (x + 0.5), 0, (x + 0.5) - (size - radius))
+            dy = max(radius - (y + 0.5), 0, (y + 0.5) - (size - radius))
+            if math.hypot(dx, dy) <= radius:
+                canvas.set(x, y, mix((26, 20, 64), (8, 12, 34), y / size))
+    cx, cy, r = 20 * f, 20 * f, 14 * f
+    corners = [(cx + r * math.cos(a), cy + r * math.sin(a))
+               for a in (math.radians(15 + 90 * k) for k in range(4))]
+    canvas.polygon(corners, (240, 120, 30))
+    tip = (cx + 8 * f * math.sin(math.radians(15)), cy - 8 * f * math.cos(math.radians(15)))
+    canvas.polygon([tip, (cx - 4 * f, cy + 1 * f), (cx + 5 * f, cy + 3 * f)], WHITE)
+    draw_disc(canvas, 35 * f, 35 * f, 8 * f)
+    # the pen, from the top right corner down to the square's far edge
+    pen = [(44 * f, 6 * f), (41 * f, 3 * f), (29 * f, 15 * f), (27 * f, 21 * f), (33 * f, 19 * f)]
+    canvas.polygon(pen, (230, 236, 255))
+    return canvas
+
+
 def blit(target, source, left, top):
     for y in range(source.height):
         row = 3 * y * source.width
@@ -292,6 +326,7 @@ def in_rect(left, top, width, height):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "data")
+    icons = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "launcher")
     backgrounds = [in_rect(0, 0, 320, 240), in_rect(0, 240, 320, 240)]
     one = demo1()
     check(one, backgrounds + [in_rect(320, 0, 80, 80)], "demo1.png")
@@ -300,6 +335,8 @@ def main():
     disc = lambda x, y: math.hypot(x + 0.5 - 344, y + 0.5 - 24) <= 24
     check(two, backgrounds + [disc], "demo2.png")
     two.save_png(os.path.join(out, "demo2.png"))
+    for size in (48, 128):
+        icon(size).save_png(os.path.join(icons, f"tapwise-{size}.png"), clear=KEY)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, only when missing.
-# Usage: tools/setup.sh [base|run|extra|cross|arm|compat]...   (base is always included)
+# Usage: tools/setup.sh [base|run|extra|cross|arm|compat|package]...   (base is always included)
 #   cross: the ARM cross compiler, qemu-user and what `apt-get source` unpacks with; the
 #          static build's libraries come from tools/handheld-libs.sh
 #   arm:   cross, and Debian's armel libraries for the dynamic build (tools/armel-root.sh)
@@ -13,6 +13,8 @@ extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind)
 cross=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user dpkg-dev xz-utils bzip2)
 # SDL2 for sdl12-compat, which tools/sdl12-compat.sh unpacks into the build, not the system
 compat=(libsdl2-2.0-0)
+# the Debian package's tools (tools/package.sh) and its checks (tools/deb_check.sh)
+package=(dpkg-dev debhelper lintian desktop-file-utils man-db)
 
 wanted=("${base[@]}")
 for group in "$@"; do
@@ -23,6 +25,7 @@ for group in "$@"; do
     cross) wanted+=("${cross[@]}") ;;
     arm) wanted+=("${cross[@]}"); "$(dirname "$0")/armel-root.sh" ;;
     compat) wanted+=("${compat[@]}"); "$(dirname "$0")/sdl12-compat.sh" >/dev/null ;;
+    package) wanted+=("${package[@]}") ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done

@@ -38,3 +38,12 @@ fi
 if [[ "${CI:-}" == "true" ]]; then
   tools/soak.sh 3000 300
 fi
+
+# CI: the Debian package as Debian's tools build it, checked by lintian, installed into this
+# machine, run from another folder through its launcher entry and removed again; and a
+# packager's build without GoogleTest, libevdev and libpng.
+if [[ "${CI:-}" == "true" ]]; then
+  tools/package.sh
+  tools/deb_check.sh
+  tools/minimal_build.sh
+fi
