@@ -125,13 +125,17 @@ static void AccuracyKeep(AccuracyPage* page, const TouchValues& values) {
 }
 
 // The device's own values of the step: every report made with the pen down, or the read's
-// values where the device keeps no reports. A failed read adds nothing.
+// values where the device keeps no reports. A failed read adds nothing; a session of the
+// first version, which kept no values, gives the sample's raw coordinates, as the raw
+// driver's values are.
 static void AccuracyPageSample(AccuracyPage* page) {
   const TouchRead& read = PointerLastRead();
-  if (read.kind != TOUCH_READ_SAMPLE || !read.hasValues) return;
+  if (read.kind != TOUCH_READ_SAMPLE) return;
+  TouchValues values = read.values;
+  if (!read.hasValues) values = {read.sample.rawX, read.sample.rawY, TOUCH_NO_PRESSURE};
   const TouchReport* reports = nullptr;
   int count = RoadTouchReports(&reports);
-  if (count == 0) AccuracyKeep(page, read.values);
+  if (count == 0) AccuracyKeep(page, values);
   for (int i = 0; i < count; ++i) {
     if (reports[i].pen) AccuracyKeep(page, reports[i].values);
   }

@@ -180,6 +180,22 @@ TEST_F(AccuracyPageTest, TheReportsOfARead) {
   EXPECT_EQ(1004, Page().deviceX[0]);
 }
 
+TEST_F(AccuracyPageTest, AReadWithoutTheDevicesValuesGivesTheRawCoordinates) {
+  // as a session of the first version replays: the sample alone
+  TouchRead read = {};
+  read.kind = TOUCH_READ_SAMPLE;
+  read.sample = TouchSampleForPoint(PEN_DOWN, 32, 32);
+  for (int frame = 0; frame < 6; ++frame) {
+    TouchScriptAppendRead(read);
+    AppFrameLogic(&loop);
+    AppFrameDraw(&loop);
+  }
+  Lift();
+  ASSERT_EQ(1, Page().current);
+  EXPECT_EQ(read.sample.rawX, Page().deviceX[0]);
+  EXPECT_EQ(read.sample.rawY, Page().deviceY[0]);
+}
+
 TEST_F(AccuracyPageTest, TouchesThatCannotGiveAFitAreRefusedWithTheReason) {
   TouchDeviceInfo vast = {};
   vast.hasAxes = 1;
