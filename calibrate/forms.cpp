@@ -11,7 +11,7 @@ namespace {
 const char* const NO_NAME = "TOUCH PANEL NAME";  // for a device that gives none: edit it in
 const char* const MADE_BY = "Made by tapwise's accuracy page";
 const char* const EMULATED_NOTE =
-    "It describes the program's mouse emulation on a desktop, not a touch panel.";
+    "# It describes the program's mouse emulation on a desktop, not a touch panel.\n";
 
 }  // namespace
 
@@ -76,49 +76,46 @@ static void CalibrationDescribe(const Calibration& calibration, const TouchDevic
            calibration.rotation * 90);
 }
 
-static void CalibrationUdevRule(const char* about, const char* name, const char* matrix, int emulated,
+static void CalibrationUdevRule(const char* about, const char* name, const char* matrix, const char* note,
                                 char* out, size_t size) {
   snprintf(out, size,
            "# libinput's calibration of %s.\n"
            "# %s. Copy it to /etc/udev/rules.d/99-touch-calibration.rules,\n"
            "# run \"udevadm control --reload\" and \"udevadm trigger\", then start the session again.\n"
-           "%s%s%s"
+           "%s"
            "ACTION==\"add|change\", SUBSYSTEM==\"input\", KERNEL==\"event[0-9]*\", ATTRS{name}==\"%s\", "
            "ENV{LIBINPUT_CALIBRATION_MATRIX}=\"%s\"\n",
-           about, MADE_BY, emulated ? "# " : "", emulated ? EMULATED_NOTE : "", emulated ? "\n" : "",
-           name, matrix);
+           about, MADE_BY, note, name, matrix);
 }
 
 static void CalibrationXinput(const char* about, const char* quoted, const char* matrix, const char* xMatrix,
-                              int emulated, char* out, size_t size) {
+                              const char* note, char* out, size_t size) {
   snprintf(out, size,
            "#!/bin/sh\n"
            "# The calibration of %s, for the X server\n"
            "# running now. %s. Use one of the two, never both:\n"
-           "%s%s%s"
+           "%s"
            "# the X server's libinput driver:\n"
            "xinput set-prop %s 'libinput Calibration Matrix' %s 0 0 1\n"
            "# the X server's evdev driver, or any other, through the server's own matrix:\n"
            "# xinput set-prop %s 'Coordinate Transformation Matrix' %s 0 0 1\n",
-           about, MADE_BY, emulated ? "# " : "", emulated ? EMULATED_NOTE : "", emulated ? "\n" : "",
-           quoted, matrix, quoted, xMatrix);
+           about, MADE_BY, note, quoted, matrix, quoted, xMatrix);
 }
 
-static void CalibrationXorg(const char* about, const char* product, const char* matrix, int emulated,
+static void CalibrationXorg(const char* about, const char* product, const char* matrix, const char* note,
                             char* out, size_t size) {
   snprintf(out, size,
            "# The X server's calibration of %s:\n"
            "# its Coordinate Transformation Matrix, for the evdev driver or any other. %s.\n"
            "# Copy it to /etc/X11/xorg.conf.d/99-touch-calibration.conf and start X again.\n"
-           "%s%s%s"
+           "%s"
            "Section \"InputClass\"\n"
            "    Identifier \"touch panel calibration\"\n"
            "    MatchIsTouchscreen \"on\"\n"
            "    MatchProduct \"%s\"\n"
            "    Option \"TransformationMatrix\" \"%s 0 0 1\"\n"
            "EndSection\n",
-           about, MADE_BY, emulated ? "# " : "", emulated ? EMULATED_NOTE : "", emulated ? "\n" : "",
-           product, matrix);
+           about, MADE_BY, note, product, matrix);
 }
 
 void CalibrationMakeForms(const Calibration& calibration, const TouchDeviceInfo& device, int emulated,
@@ -137,7 +134,8 @@ void CalibrationMakeForms(const Calibration& calibration, const TouchDeviceInfo&
   CalibrationShellName(CalibrationName(device), quoted, sizeof quoted);
   char about[TOUCH_NAME_SIZE + 128];
   CalibrationDescribe(calibration, device, plain, about, sizeof about);
-  CalibrationUdevRule(about, plain, forms->matrix, emulated, forms->udevRule, sizeof forms->udevRule);
-  CalibrationXinput(about, quoted, forms->matrix, forms->xMatrix, emulated, forms->xinput, sizeof forms->xinput);
-  CalibrationXorg(about, product, forms->xMatrix, emulated, forms->xorgConf, sizeof forms->xorgConf);
+  const char* note = emulated ? EMULATED_NOTE : "";
+  CalibrationUdevRule(about, plain, forms->matrix, note, forms->udevRule, sizeof forms->udevRule);
+  CalibrationXinput(about, quoted, forms->matrix, forms->xMatrix, note, forms->xinput, sizeof forms->xinput);
+  CalibrationXorg(about, product, forms->xMatrix, note, forms->xorgConf, sizeof forms->xorgConf);
 }
