@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/calibrating.h"
 #include "app/modes.h"
 #include "app/options.h"
 #include "demo/sequencer.h"
@@ -180,12 +181,14 @@ static void AppFillStandardDescriptors() {
 
 int AppMain(const AppOptions& options) {
   AppFillStandardDescriptors();
+  if (options.calibrationForms != nullptr) return AppCalibrationForms(options);
   // the touch device is chosen before anything opens it, the probe's included
   if (options.touchPath != nullptr && TouchDeviceSetPath(options.touchPath) != 0) {
     fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
     return APP_USAGE_STATUS;
   }
   if (options.probe) return ProbeRun(AppProbeOptions(options), stdout);
+  if (AppCalibrationBegin(options) != 0) return 1;
   if (AppModesBegin(options) != 0) return 1;
   if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
@@ -199,6 +202,7 @@ int AppMain(const AppOptions& options) {
     AppShutdown(&loop);
     exit(-1);
   }
+  AppCalibrationApply();
   if (options.testMode) TestModeOpen(loop.testMode);
   int quit = 0;
   while (!quit) {

@@ -34,6 +34,43 @@ static bool AppCount(const char* text, int* value) {
   return true;
 }
 
+// One of 0, 90, 180 and 270 degrees, as quarter turns.
+static bool AppRotation(const char* text, AppOptions* options) {
+  const char* const DEGREES[] = {"0", "90", "180", "270"};
+  for (int turns = 0; turns < 4; ++turns) {
+    if (strcmp(text, DEGREES[turns]) == 0) {
+      options->rotation = turns;
+      options->rotationGiven = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "WxH" in millimetres, each above 0 and at most 10000.
+static bool AppPanelSize(const char* text, AppOptions* options) {
+  char* end = nullptr;
+  double width = strtod(text, &end);
+  if (end == text || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  double height = strtod(rest, &end);
+  if (end == rest || *end != '\0' || !(width > 0.0 && width <= 10000.0 && height > 0.0 && height <= 10000.0)) {
+    return false;
+  }
+  options->panelWidthMm = width;
+  options->panelHeightMm = height;
+  return true;
+}
+
+// "XMIN..XMAX,YMIN..YMAX", each range rising.
+static bool AppAxes(const char* text, AppOptions* options) {
+  int* a = options->axes;
+  int used = 0;
+  if (sscanf(text, "%d..%d,%d..%d%n", &a[0], &a[1], &a[2], &a[3], &used) != 4 || text[used] != '\0') return false;
+  options->axesGiven = a[0] < a[1] && a[2] < a[3];
+  return options->axesGiven != 0;
+}
+
 namespace {
 
 const AppOption OPTION_TABLE[] = {
@@ -59,6 +96,18 @@ const AppOption OPTION_TABLE[] = {
      [](AppOptions* o, const char*) { o->testMode = 1; return true; }},
     {"--touch", "PATH", "read the touch panel at PATH, a raw or an input-event device",
      [](AppOptions* o, const char* a) { o->touchPath = a; return true; }},
+    {"--pointercal", "PATH", "apply the calibration in PATH at start; the accuracy page writes there",
+     [](AppOptions* o, const char* a) { o->pointercal = a; return true; }},
+    {"--rotation", "DEGREES", "the screen as other programs see it, turned 0, 90, 180 or 270",
+     [](AppOptions* o, const char* a) { return AppRotation(a, o); }},
+    {"--panel-size", "WxH", "the screen's width and height in millimetres, for errors in mm",
+     [](AppOptions* o, const char* a) { return AppPanelSize(a, o); }},
+    {"--calibration-forms", "FILE", "print the pointercal FILE for tslib, libinput and X; nothing opened",
+     [](AppOptions* o, const char* a) { o->calibrationForms = a; return true; }},
+    {"--axes", "X0..X1,Y0..Y1", "the device's axis ranges for those forms (with --calibration-forms)",
+     [](AppOptions* o, const char* a) { return AppAxes(a, o); }},
+    {"--device-name", "NAME", "the device's name for those forms (with --calibration-forms)",
+     [](AppOptions* o, const char* a) { o->deviceName = a; return true; }},
     {"--help", nullptr, "print this help and end",
      [](AppOptions* o, const char*) { o->help = 1; return true; }},
     {"--version", nullptr, "print the program's version and end",
@@ -89,6 +138,31 @@ const AppOptionNeed NEED_TABLE[] = {
      "does not go with --record or --capture"},
     {"--test", [](const AppOptions& o) { return o.testMode != 0; },
      [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
+    {"--pointercal", [](const AppOptions& o) { return o.pointercal != nullptr; },
+     [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
+    {"--axes", [](const AppOptions& o) { return o.axesGiven != 0; },
+     [](const AppOptions& o) { return o.calibrationForms != nullptr; }, "needs --calibration-forms"},
+    {"--device-name", [](const AppOptions& o) { return o.deviceName != nullptr; },
+     [](const AppOptions& o) { return o.calibrationForms != nullptr; }, "needs --calibration-forms"},
+    // it prints and ends: nothing that opens a device or a file of a run goes with it
+    {"--calibration-forms", [](const AppOptions& o) { return o.calibrationForms != nullptr; },
+     [](const AppOptions& o) {
+       return o.record == nullptr && o.replay == nullptr && o.capture == nullptr && !o.probe &&
+              !o.testMode && o.touchPath == nullptr && o.pointercal == nullptr;
+     },
+     "goes with nothing but --axes, --device-name and --rotation"},
+};
+
+// What a bad argument of these needs; any other option's is a whole number.
+struct AppArgumentFault {
+  const char* name;
+  const char* fault;
+};
+
+const AppArgumentFault ARGUMENT_FAULTS[] = {
+    {"--rotation", "needs 0, 90, 180 or 270"},
+    {"--panel-size", "needs WIDTHxHEIGHT in millimetres, for example 70.1x52.6"},
+    {"--axes", "needs XMIN..XMAX,YMIN..YMAX with each minimum below its maximum"},
 };
 
 }  // namespace
@@ -139,8 +213,11 @@ int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE*
       argument = argv[++i];
     }
     if (!option->apply(options, argument)) {
-      char what[64];
+      char what[96];
       snprintf(what, sizeof what, "needs a whole number from 1 to %d", NUMBER_MAX);
+      for (const AppArgumentFault& fault : ARGUMENT_FAULTS) {
+        if (strcmp(fault.name, option->name) == 0) snprintf(what, sizeof what, "%s", fault.fault);
+      }
       return AppBadCommandLine(err, what, option->name);
     }
   }

@@ -18,6 +18,15 @@ struct AppOptions {
   int csv;              // --csv: the probe's samples as comma-separated values
   int testMode;         // --test: start in the hardware test mode
   const char* touchPath;  // --touch PATH: the touch device to read, raw or input-event
+  const char* pointercal;  // --pointercal PATH: the calibration applied at start and written
+  int rotation;            // --rotation 0|90|180|270, in quarter turns (with rotationGiven)
+  int rotationGiven;
+  double panelWidthMm;     // --panel-size WxH: the screen's size in millimetres; 0 unknown
+  double panelHeightMm;
+  const char* calibrationForms;  // --calibration-forms FILE: print every form of that file
+  int axesGiven;           // --axes XMIN..XMAX,YMIN..YMAX: the device's axes for those forms
+  int axes[4];
+  const char* deviceName;  // --device-name NAME: the device those forms name
   int help;
   int version;
 };

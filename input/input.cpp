@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "calibrate/calibration.h"
 #include "platform/platform.h"
 #include "session/road.h"
 #include "touch/touch.h"
@@ -35,6 +36,10 @@ struct InputState {
   int pointerButton;
   TouchSample touchSample;
   TouchRead touchRead;  // the latest read as the device gave it
+  int valuesSeen;       // 1 once a read has carried the device's own values
+  TouchValues values;   // the latest of them
+  int calibrated;       // 1: the pointer follows `calibration`, not the fixed scaling
+  Calibration calibration;
 };
 
 InputState input;
@@ -247,6 +252,8 @@ static void TouchOpen() {
   input.offsetY = 0;
   input.touchSample = TouchSample();
   input.touchRead = TouchRead();
+  input.valuesSeen = 0;
+  input.calibrated = 0;
   input.pointerEnabled = RoadTouchOpen(TOUCH_DEVICE_PATH, O_RDONLY | O_NOCTTY);
 }
 
@@ -268,9 +275,18 @@ static void TouchStep() {
     input.offsetY = TouchOffsetY(rawY);
     input.calibrationPending = 0;
   }
-  input.pointerX = TouchScaleX(rawX) - input.offsetX;
-  input.pointerY = TouchScaleY(rawY) - input.offsetY;
   input.pointerButton = input.touchSample.pen != 0 ? 1 : 0;
+  if (input.touchRead.kind == TOUCH_READ_SAMPLE && input.touchRead.hasValues) {
+    input.values = input.touchRead.values;
+    input.valuesSeen = 1;
+  }
+  if (!input.calibrated) {
+    input.pointerX = TouchScaleX(rawX) - input.offsetX;
+    input.pointerY = TouchScaleY(rawY) - input.offsetY;
+  } else if (input.valuesSeen) {
+    // until the device has given values of its own, a calibrated pointer stays where it was
+    CalibrationPixel(input.calibration, input.values.x, input.values.y, &input.pointerX, &input.pointerY);
+  }
 }
 
 static void TouchClose() {
@@ -369,3 +385,10 @@ int PointerRawY() { return input.touchSample.rawY; }
 int PointerOffsetX() { return input.offsetX; }
 int PointerOffsetY() { return input.offsetY; }
 const TouchRead& PointerLastRead() { return input.touchRead; }
+
+void PointerSetCalibration(const Calibration* calibration) {
+  input.calibrated = calibration != nullptr;
+  if (calibration != nullptr) input.calibration = *calibration;
+}
+
+const Calibration* PointerCalibration() { return input.calibrated ? &input.calibration : nullptr; }

@@ -9,6 +9,8 @@
 
 #include "touch/touch.h"
 
+struct Calibration;
+
 const uint32_t KEY_UP = 0x0001;
 const uint32_t KEY_DOWN = 0x0002;
 const uint32_t KEY_LEFT = 0x0004;
@@ -52,3 +54,9 @@ int PointerOffsetX();  // the calibration offsets in use, in screen pixels
 int PointerOffsetY();
 
 const TouchRead& PointerLastRead();  // the latest touch read, with the device's own values
+
+// The pointer through a calibration from now on (calibrate/calibration.h): x and y from the
+// device's own values, the pen as before. Null goes back to the fixed scaling; InputInit
+// starts with that. The calibration is copied.
+void PointerSetCalibration(const Calibration* calibration);
+const Calibration* PointerCalibration();  // null while the fixed scaling is in use

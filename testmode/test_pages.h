@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "testmode/affine_fit.h"
+#include "calibrate/affine_fit.h"
+#include "calibrate/calibration.h"
 #include "input/input.h"
 #include "testmode/test_mode.h"
 
@@ -38,22 +39,44 @@ struct TracePage {
   int samplesPerSecond;
 };
 
-const int ACCURACY_TARGETS = 5;
-const int ACCURACY_SAMPLES = 256;  // samples of one touch kept for its median
-const int ACCURACY_RADIUS = 6;     // pixels: a touch within it passes
+const int ACCURACY_TARGETS = 5;        // touched for the fit
+const int ACCURACY_CHECK_TARGETS = 9;  // touched to check the calibration in use
+const int ACCURACY_SAMPLES = 256;      // samples of one touch kept
+const int ACCURACY_RADIUS = 6;         // pixels: a touch within it passes
+// A touch counts from this many samples held still: each within ACCURACY_STILL_PX of the
+// first of their stretch on both axes, with a standard deviation of at most
+// ACCURACY_SPREAD_PX on each; pixels of the device's nominal scale, its range over the screen.
+const int ACCURACY_STILL_SAMPLES = 5;
+const double ACCURACY_STILL_PX = 3.0;
+const double ACCURACY_SPREAD_PX = 1.0;
+// Touches whose device values change by less than this a pixel span too little to fit.
+const double ACCURACY_UNITS_PER_PX = 0.5;
+
+enum AccuracyFitState { ACCURACY_NO_FIT, ACCURACY_FITTED, ACCURACY_REFUSED };
 
 struct AccuracyPage {
-  int current;  // the target to touch next; ACCURACY_TARGETS when all are done
-  int held;     // samples of the touch in progress
-  int16_t heldRawX[ACCURACY_SAMPLES], heldRawY[ACCURACY_SAMPLES];
-  int16_t heldX[ACCURACY_SAMPLES], heldY[ACCURACY_SAMPLES];
-  double rawX[ACCURACY_TARGETS], rawY[ACCURACY_TARGETS];  // medians of each touch
-  double pixelX[ACCURACY_TARGETS], pixelY[ACCURACY_TARGETS];
-  double error[ACCURACY_TARGETS];  // pixels from the target
-  int fitted;  // 1 when `fit` holds the correction of the five touches
+  int checking;  // 0: the five targets of the fit; 1: the nine of the check
+  int current;   // the target to touch next; the round's count when all are done
+  int held;      // samples of the touch in progress
+  int32_t heldX[ACCURACY_SAMPLES], heldY[ACCURACY_SAMPLES];  // the device's own values
+  int32_t heldPixelX[ACCURACY_SAMPLES], heldPixelY[ACCURACY_SAMPLES];  // the pointer then
+  int stillNow;  // samples of the touch in progress held still so far
+  double deviceX[ACCURACY_CHECK_TARGETS], deviceY[ACCURACY_CHECK_TARGETS];  // medians, held still
+  // Where each touch landed: the pointer's median (fit round), the calibration's point
+  // from the device medians (check round); and how far that is from the target.
+  double pixelX[ACCURACY_CHECK_TARGETS], pixelY[ACCURACY_CHECK_TARGETS];
+  double error[ACCURACY_CHECK_TARGETS];    // pixels
+  double errorMm[ACCURACY_CHECK_TARGETS];  // millimetres, with the panel's size
+  int fitState;      // AccuracyFitState
+  char refusal[48];  // why the touches gave no fit
   AffineFit fit;
-  double worstResidual;  // pixels, the fit's largest miss of a target
-  char message[64];      // what the latest write did
+  Calibration calibration;  // the fit's integer form: what A writes and X applies
+  double residual[ACCURACY_TARGETS], leaveOneOut[ACCURACY_TARGETS];  // pixels
+  double worstResidual, worstLeaveOneOut;
+  double worst, percentile95, mean;  // the check round's errors, pixels
+  double worstMm, percentile95Mm;
+  char message[64];  // what the latest key, refused touch or write did
+  char detail[64];   // the file a failed write concerns
 };
 
 const int PAD_BUTTONS = 19;
@@ -88,15 +111,21 @@ struct TestMode {
 
 extern const int ACCURACY_TARGET_X[ACCURACY_TARGETS];
 extern const int ACCURACY_TARGET_Y[ACCURACY_TARGETS];
+extern const int ACCURACY_CHECK_X[ACCURACY_CHECK_TARGETS];  // edges and corners, row by row
+extern const int ACCURACY_CHECK_Y[ACCURACY_CHECK_TARGETS];
 
 void TracePageReset(TracePage* page);
 void TracePageStep(TracePage* page, unsigned now);
 void TracePageDraw(const TracePage* page, SDL_Surface* canvas, const TestPalette& colours);
 
-void AccuracyPageReset(AccuracyPage* page);
+// The page's pad keys: A writes the fit's files, B starts again, X applies the fit to the
+// pointer and checks it (or checks the calibration in use), Y puts the fixed scaling back.
+void AccuracyPageReset(AccuracyPage* page);  // the pointer keeps its calibration
 void AccuracyPageStep(AccuracyPage* page);
 void AccuracyPageDraw(const AccuracyPage* page, SDL_Surface* canvas, const TestPalette& colours);
-extern const char* const ACCURACY_FILE;  // "pointercal", in the working directory
+int AccuracyRoundTargets(const AccuracyPage* page);  // 5, or 9 in the check round
+void AccuracyTarget(const AccuracyPage* page, int i, int* x, int* y);  // the round's target i
+const char* AccuracyVerdict(double worst);  // GOOD within 2 px, FAIR within the radius, POOR
 
 void PadPageReset(PadPage* page);
 void PadPageCount(PadPage* page);  // every step of the open mode, whatever the page

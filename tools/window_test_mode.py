@@ -3,7 +3,7 @@
 
 Usage: window_test_mode.py RUN_DIR SHOT_DIR [--docs DOCS_DIR]
 k opens the mode; a stroke drawn with the mouse must show on the pen trace page; R turns
-to the accuracy page (its five targets touched), the pad page (a button held) and the sound
+to the accuracy page (its five targets touched, each held until it lights), the pad page (a button held) and the sound
 page; k closes it again onto the demo. Then --test must start the program in the mode.
 Each page is checked on screenshots, waiting with a deadline; with --docs a screenshot of
 each page is saved there. Exits non-zero on the first check that fails, 77 when the tools
@@ -42,6 +42,16 @@ def drag(program, points):
     time.sleep(0.1)
 
 
+def hold_on_target(program, x, y):
+    """The pen held on an accuracy target until the page lights it (held still long enough),
+    then lifted until the page has taken the touch."""
+    program.pen(x, y)
+    program.xdo("mousedown", "1")
+    program.wait_for(f"the target at ({x}, {y}) lit", lambda l, p: close(p(x + 10, y), LIT))
+    program.xdo("mouseup", "1")
+    program.wait_for(f"the touch at ({x}, {y}) taken", lambda l, p: close(p(x + 10, y), PASS))
+
+
 def pages(program, run_dir, docs):
     program.wait_for("the status column", lambda l, p: l[0] == "VOLUME : 96")
     start_view = picture_rgb(os.path.join(run_dir, "demo1.png"), 300, 200)
@@ -59,7 +69,7 @@ def pages(program, run_dir, docs):
     program.tap("r")
     program.wait_for("the accuracy page's last target", lambda l, p: not close(p(150, 120), BACKGROUND))
     for x, y in TARGETS:
-        drag(program, [(x, y), (x, y)])
+        hold_on_target(program, x, y)
     program.pen(250, 120)
     _, _, shot = program.wait_for("every target passed",
                                   lambda l, p: all(close(p(x - 6, y), PASS) for x, y in TARGETS[1:]))

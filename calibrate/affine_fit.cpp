@@ -1,8 +1,6 @@
-#include "testmode/affine_fit.h"
+#include "calibrate/affine_fit.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -28,14 +26,15 @@ void SolveColumns(const double m[3][3], double det, const double r[3], double v[
 
 }  // namespace
 
-int AffineFitSolve(const double* rawX, const double* rawY, const double* screenX,
+int AffineFitSolve(const double* deviceX, const double* deviceY, const double* screenX,
                    const double* screenY, int n, AffineFit* fit) {
   if (n < 3) return -1;
-  // Centred readings keep the normal equations well scaled for raw values in the thousands.
+  // Centred readings keep the normal equations well scaled for device values in the tens of
+  // thousands.
   double meanX = 0.0, meanY = 0.0;
   for (int i = 0; i < n; ++i) {
-    meanX += rawX[i];
-    meanY += rawY[i];
+    meanX += deviceX[i];
+    meanY += deviceY[i];
   }
   meanX /= n;
   meanY /= n;
@@ -43,7 +42,7 @@ int AffineFitSolve(const double* rawX, const double* rawY, const double* screenX
   double m[3][3] = {};
   double rx[3] = {}, ry[3] = {};
   for (int i = 0; i < n; ++i) {
-    const double u[3] = {rawX[i] - meanX, rawY[i] - meanY, 1.0};
+    const double u[3] = {deviceX[i] - meanX, deviceY[i] - meanY, 1.0};
     for (int row = 0; row < 3; ++row) {
       for (int k = 0; k < 3; ++k) m[row][k] += u[row] * u[k];
       rx[row] += u[row] * screenX[i];
@@ -66,26 +65,38 @@ int AffineFitSolve(const double* rawX, const double* rawY, const double* screenX
   return 0;
 }
 
-void AffineFitApply(const AffineFit& fit, double rawX, double rawY, double* screenX, double* screenY) {
-  *screenX = fit.a * rawX + fit.b * rawY + fit.c;
-  *screenY = fit.d * rawX + fit.e * rawY + fit.f;
+void AffineFitApply(const AffineFit& fit, double deviceX, double deviceY, double* screenX, double* screenY) {
+  *screenX = fit.a * deviceX + fit.b * deviceY + fit.c;
+  *screenY = fit.d * deviceX + fit.e * deviceY + fit.f;
 }
 
-static long long AffineFitScaled(double value) { return std::llround(value * AFFINE_FIT_SCALE); }
-
-int AffineFitFormat(const AffineFit& fit, char* buffer, size_t size) {
-  return snprintf(buffer, size, "%lld %lld %lld %lld %lld %lld %d\n", AffineFitScaled(fit.a),
-                  AffineFitScaled(fit.b), AffineFitScaled(fit.c), AffineFitScaled(fit.d),
-                  AffineFitScaled(fit.e), AffineFitScaled(fit.f), AFFINE_FIT_SCALE);
+void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const double* deviceY,
+                        const double* screenX, const double* screenY, int n, double* misses) {
+  for (int i = 0; i < n; ++i) {
+    double x, y;
+    AffineFitApply(fit, deviceX[i], deviceY[i], &x, &y);
+    misses[i] = std::hypot(x - screenX[i], y - screenY[i]);
+  }
 }
 
-int AffineFitWrite(const AffineFit& fit, const char* path) {
-  char line[160];
-  AffineFitFormat(fit, line, sizeof line);
-  FILE* file = fopen(path, "w");
-  if (file == nullptr) return errno != 0 ? errno : EIO;
-  int failed = fputs(line, file) < 0 ? (errno != 0 ? errno : EIO) : 0;
-  // A full disk shows only when the buffer is flushed.
-  if (fclose(file) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
-  return failed;
+int AffineFitLeaveOneOut(const double* deviceX, const double* deviceY, const double* screenX,
+                         const double* screenY, int n, double* misses) {
+  const int MOST = 64;
+  if (n < 4 || n > MOST) return -1;
+  for (int out = 0; out < n; ++out) {
+    double keptX[MOST], keptY[MOST], keptSX[MOST], keptSY[MOST];
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i == out) continue;
+      keptX[kept] = deviceX[i];
+      keptY[kept] = deviceY[i];
+      keptSX[kept] = screenX[i];
+      keptSY[kept] = screenY[i];
+      kept += 1;
+    }
+    AffineFit fit;
+    if (AffineFitSolve(keptX, keptY, keptSX, keptSY, kept, &fit) != 0) return -1;
+    AffineFitResiduals(fit, deviceX + out, deviceY + out, screenX + out, screenY + out, 1, misses + out);
+  }
+  return 0;
 }
