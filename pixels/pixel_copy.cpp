@@ -113,85 +113,72 @@ static inline void PixelKeyedRow(Uint16* out, const Uint16* in, int count, Uint1
 static bool PixelKeyedNarrow(Uint8*, int, const Uint8*, int, int, int, Uint16) { return false; }
 #endif
 
-namespace {
-
-// What SDL_UpperBlit hands to its blitter: the first pixel read, the first written, the size.
-struct PixelBlock {
-  int srcx, srcy;
-  int x, y;
-  int w, h;
-};
-
-}  // namespace
-
-// SDL_UpperBlit's clipping, step for step, with its 16-bit rectangle fields; false when
-// nothing is left.
-static bool PixelClip(const SDL_Surface* image, const SDL_Rect& source, const SDL_Surface* display,
-                      const SDL_Rect& target, PixelBlock* block) {
-  SDL_Rect at = target;
-  int srcx = source.x;
-  int w = source.w;
-  if (srcx < 0) {
-    w += srcx;
-    at.x = static_cast<Sint16>(at.x - srcx);
-    srcx = 0;
+// One axis of a blit, cut as SDL cuts it: first to the source surface, then to the
+// target's clip range. False when nothing is left.
+static bool PixelClipAxis(int64_t* from, int64_t* to, int64_t* size, int64_t sourceSize,
+                          int64_t clipStart, int64_t clipEnd) {
+  if (*from < 0) {
+    *size += *from;
+    *to -= *from;
+    *from = 0;
   }
-  w = std::min(w, image->w - srcx);
-  int srcy = source.y;
-  int h = source.h;
-  if (srcy < 0) {
-    h += srcy;
-    at.y = static_cast<Sint16>(at.y - srcy);
-    srcy = 0;
+  *size = std::min(*size, sourceSize - *from);
+  if (*to < clipStart) {
+    *size -= clipStart - *to;
+    *from += clipStart - *to;
+    *to = clipStart;
   }
-  h = std::min(h, image->h - srcy);
-  const SDL_Rect& clip = display->clip_rect;
-  int dx = clip.x - at.x;
-  if (dx > 0) {
-    w -= dx;
-    at.x = static_cast<Sint16>(at.x + dx);
-    srcx += dx;
-  }
-  dx = at.x + w - clip.x - clip.w;
-  if (dx > 0) w -= dx;
-  int dy = clip.y - at.y;
-  if (dy > 0) {
-    h -= dy;
-    at.y = static_cast<Sint16>(at.y + dy);
-    srcy += dy;
-  }
-  dy = at.y + h - clip.y - clip.h;
-  if (dy > 0) h -= dy;
-  *block = PixelBlock{srcx, srcy, at.x, at.y, w, h};
-  return w > 0 && h > 0;
+  *size = std::min(*size, clipEnd - *to);
+  return *size > 0;
 }
 
-static const Uint16* PixelIn(const SDL_Surface* image, const PixelBlock& block, int row) {
+bool PixelClipRects(const SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
+                    int64_t height, const SDL_Surface* target, int64_t x, int64_t y, SDL_Rect* from,
+                    SDL_Rect* to) {
+  if (source == nullptr || target == nullptr) return false;
+  const SDL_Rect& clip = target->clip_rect;
+  if (!PixelClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return false;
+  if (!PixelClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return false;
+  // what is left lies inside both surfaces, so it fits SDL's 16-bit fields
+  *from = {static_cast<Sint16>(fromX), static_cast<Sint16>(fromY), static_cast<Uint16>(width),
+           static_cast<Uint16>(height)};
+  *to = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
+         static_cast<Uint16>(height)};
+  return true;
+}
+
+// A rectangle pair as SDL_UpperBlit would clip it: the one clipper on SDL's own fields.
+static bool PixelClipBlit(const SDL_Surface* image, const SDL_Rect& source, const SDL_Surface* display,
+                          const SDL_Rect& target, SDL_Rect* from, SDL_Rect* to) {
+  return PixelClipRects(image, source.x, source.y, source.w, source.h, display, target.x, target.y,
+                        from, to);
+}
+
+static const Uint16* PixelIn(const SDL_Surface* image, const SDL_Rect& from, int row) {
   return reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(image->pixels) +
-                                         (block.srcy + row) * image->pitch) + block.srcx;
+                                         (from.y + row) * image->pitch) + from.x;
 }
 
-static Uint16* PixelOut(SDL_Surface* display, const PixelBlock& block, int row) {
-  return reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) +
-                                   (block.y + row) * display->pitch) + block.x;
+static Uint16* PixelOut(SDL_Surface* display, const SDL_Rect& to, int row) {
+  return reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) + (to.y + row) * display->pitch) +
+         to.x;
 }
 
 void PixelBlitOpaque(SDL_Surface* image, const SDL_Rect& source, SDL_Surface* display,
                      const SDL_Rect& target) {
-  PixelBlock block;
-  if (!PixelClip(image, source, display, target, &block)) return;
-  for (int row = 0; row < block.h; ++row) {
-    PixelCopy(PixelOut(display, block, row), PixelIn(image, block, row),
-              static_cast<size_t>(block.w) * 2);
+  SDL_Rect from, to;
+  if (!PixelClipBlit(image, source, display, target, &from, &to)) return;
+  for (int row = 0; row < to.h; ++row) {
+    PixelCopy(PixelOut(display, to, row), PixelIn(image, from, row), static_cast<size_t>(to.w) * 2);
   }
 }
 
 void PixelBlitKeyed(SDL_Surface* image, const SDL_Rect& source, SDL_Surface* display,
                     const SDL_Rect& target, Uint16 key) {
-  PixelBlock block;
-  if (!PixelClip(image, source, display, target, &block)) return;
-  PixelKeyedBlock(PixelOut(display, block, 0), display->pitch, PixelIn(image, block, 0),
-                  image->pitch, block.w, block.h, key);
+  SDL_Rect from, to;
+  if (!PixelClipBlit(image, source, display, target, &from, &to)) return;
+  PixelKeyedBlock(PixelOut(display, to, 0), display->pitch, PixelIn(image, from, 0), image->pitch,
+                  to.w, to.h, key);
 }
 
 void PixelKeyedBlock(Uint16* out, int outPitch, const Uint16* in, int inPitch, int columns,

@@ -5,12 +5,21 @@
 #include <SDL/SDL.h>
 
 #include <cstddef>
+#include <cstdint>
 
 void PixelCopy(void* target, const void* source, size_t bytes);  // the blocks must not overlap
 void PixelZero(void* target, size_t bytes);
 // A block of rows, pitches in bytes, the pixels equal to key left out.
 void PixelKeyedBlock(Uint16* out, int outPitch, const Uint16* in, int inPitch, int columns,
                      int rows, Uint16 key);
+
+// The one clipper: a blit of width x height from (fromX, fromY) of source to (x, y) on
+// target, cut as SDL_UpperBlit cuts it (to the source, then to the target's clip rectangle)
+// but over the whole int range, where SDL's own rectangles would wrap at 16 bits; gives the
+// rectangles left, which fit SDL's fields, or false when nothing is left.
+bool PixelClipRects(const SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
+                    int64_t height, const SDL_Surface* target, int64_t x, int64_t y, SDL_Rect* from,
+                    SDL_Rect* to);
 
 // Copies the part of `source` of `image` that SDL_UpperBlit would copy onto `display` at
 // (target.x, target.y), clipped the same way against the image and the display's clip

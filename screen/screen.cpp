@@ -111,40 +111,6 @@ void ScreenDrawSprites(Screen* screen) {
   }
 }
 
-// One axis of a blit, cut as SDL cuts it: first to the source surface, then to the
-// target's clip range. False when nothing is left.
-static bool ScreenClipAxis(int64_t* from, int64_t* to, int64_t* size, int64_t sourceSize,
-                           int64_t clipStart, int64_t clipEnd) {
-  if (*from < 0) {
-    *size += *from;
-    *to -= *from;
-    *from = 0;
-  }
-  *size = std::min(*size, sourceSize - *from);
-  if (*to < clipStart) {
-    *size -= clipStart - *to;
-    *from += clipStart - *to;
-    *to = clipStart;
-  }
-  *size = std::min(*size, clipEnd - *to);
-  return *size > 0;
-}
-
-bool ScreenClipRects(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
-                     int64_t height, SDL_Surface* target, int64_t x, int64_t y, SDL_Rect* from,
-                     SDL_Rect* to) {
-  if (source == nullptr || target == nullptr) return false;
-  const SDL_Rect& clip = target->clip_rect;
-  if (!ScreenClipAxis(&fromX, &x, &width, source->w, clip.x, clip.x + clip.w)) return false;
-  if (!ScreenClipAxis(&fromY, &y, &height, source->h, clip.y, clip.y + clip.h)) return false;
-  // what is left lies inside both surfaces, so it fits SDL's 16-bit fields
-  *from = {static_cast<Sint16>(fromX), static_cast<Sint16>(fromY), static_cast<Uint16>(width),
-           static_cast<Uint16>(height)};
-  *to = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(width),
-         static_cast<Uint16>(height)};
-  return true;
-}
-
 void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
   if (sprite->visible == 0 || sprite->image == nullptr) return;
   SDL_Surface* image = sprite->image;
@@ -158,7 +124,7 @@ void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
     }
   }
   SDL_Rect source, target;
-  if (ScreenClipRects(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
+  if (PixelClipRects(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
                       screen->display, sprite->x, sprite->y, &source, &target)) {
     // opaque, a region without key pixels is a copy of rows, several times cheaper than
     // SDL's per-pixel keyed blit

@@ -57,12 +57,6 @@ void ScreenSetPresentHook(ScreenPresentHook hook, void* context);
 // The pieces of a frame, for callers that draw without presenting.
 void ScreenDrawSprites(Screen* screen);                   // visible sprites in index order
 void SpriteDrawPlain(Screen* screen, const Sprite* sprite);  // unscaled, unturned: one clipped blit
-// Clips a blit of width x height from (fromX, fromY) of source to (x, y) on target as SDL
-// clips, but over the whole int range, where SDL's own rectangles would cut it to 16 bits;
-// gives the rectangles left, which fit SDL's fields, or false when nothing is left.
-bool ScreenClipRects(SDL_Surface* source, int64_t fromX, int64_t fromY, int64_t width,
-                     int64_t height, SDL_Surface* target, int64_t x, int64_t y, SDL_Rect* from,
-                     SDL_Rect* to);
 
 // Image bank and single sprites.
 ImageBank* ImageBankCreate();

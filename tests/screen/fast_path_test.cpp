@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pixels/pixel_copy.h"
 #include "screen/key_free.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
@@ -91,7 +92,7 @@ class FastPathTest : public SdlTest {
   // SDL's blit of the rectangles the screen cuts exactly, over the whole int range.
   static void ReferencePlain(const Sprite& s, SDL_Surface* out) {
     SDL_Rect source, target;
-    if (!ScreenClipRects(s.image, s.srcX, s.srcY, s.width, s.height, out, s.x, s.y, &source,
+    if (!PixelClipRects(s.image, s.srcX, s.srcY, s.width, s.height, out, s.x, s.y, &source,
                          &target)) {
       return;
     }
