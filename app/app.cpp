@@ -169,7 +169,8 @@ int AppMain(const AppOptions& options) {
     fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
     return APP_USAGE_STATUS;
   }
-  if (options.probe) return ProbeRun(AppProbeOptions(options), stdout);
+  if (options.listDevices) return AppListDevices(stdout);
+  if (options.probe) return AppProbeRun(options, stdout);
   if (AppModesBegin(options) != 0) return 1;
   if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");

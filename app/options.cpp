@@ -33,7 +33,56 @@ static bool AppCount(const char* text, int* value) {
   return true;
 }
 
+// A decimal number from 0 to NUMBER_MAX, a fraction allowed.
+static bool AppDecimal(const char* text, double* value) {
+  char* end = nullptr;
+  double number = strtod(text, &end);
+  if (text[0] < '0' || text[0] > '9' || *end != '\0' || !(number <= NUMBER_MAX)) return false;
+  *value = number;
+  return true;
+}
+
+static bool AppPositive(const char* text, double* value) {
+  double number = 0;
+  if (!AppDecimal(text, &number) || number <= 0) return false;
+  *value = number;
+  return true;
+}
+
+// A whole number from 0 to NUMBER_MAX.
+static bool AppWhole(const char* text, int* value) {
+  if (strcmp(text, "0") == 0) {
+    *value = 0;
+    return true;
+  }
+  return AppCount(text, value);
+}
+
+// WxH in millimetres, each above 0: "70x52.5".
+static bool AppPanelSize(AppOptions* options, const char* text) {
+  const char* cross = strchr(text, 'x');
+  if (cross == nullptr || cross - text >= 32) return false;
+  char width[32];
+  snprintf(width, sizeof width, "%.*s", static_cast<int>(cross - text), text);
+  return AppPositive(width, &options->panelWidthMm) && AppPositive(cross + 1, &options->panelHeightMm);
+}
+
 namespace {
+
+// What a bad argument should have been, by the argument's name in the usage.
+struct AppArgumentFault {
+  const char* argument;
+  const char* fault;
+};
+
+const AppArgumentFault ARGUMENT_FAULTS[] = {
+    {"N", "needs a whole number from 1 to 1000000"},
+    {"COUNT", "needs a whole number from 0 to 1000000"},
+    {"HZ", "needs a number above 0"},
+    {"MS", "needs a number above 0"},
+    {"MM", "needs a number of millimetres from 0"},
+    {"WxH", "needs the width and height in millimetres, as 70x52.5"},
+};
 
 const AppOption OPTION_TABLE[] = {
     {"--record", "FILE", "write the session to FILE while the program runs",
@@ -58,11 +107,37 @@ const AppOption OPTION_TABLE[] = {
      [](AppOptions* o, const char*) { o->testMode = 1; return true; }},
     {"--touch", "PATH", "read the touch panel at PATH, a raw or an input-event device",
      [](AppOptions* o, const char* a) { o->touchPath = a; return true; }},
+    {"--list-devices", nullptr, "list the input-event devices and whether each is a pen, and end",
+     [](AppOptions* o, const char*) { o->listDevices = 1; return true; }},
+    {"--grab", nullptr, "take the input-event panel for the probe alone (with --probe)",
+     [](AppOptions* o, const char*) { o->grab = 1; return true; }},
+    {"--probe-report", "DIR", "write the probe's picture and tables into DIR (with --probe or --test)",
+     [](AppOptions* o, const char* a) { o->probeReport = a; return true; }},
+    {"--panel-size", "WxH", "the panel's width and height in millimetres (with --probe or --test)",
+     [](AppOptions* o, const char* a) { return AppPanelSize(o, a); }},
+    {"--min-report-rate", "HZ", "the probe's least report rate, per second (default 60)",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->minReportRate); }},
+    {"--max-report-gap", "MS", "the probe's longest gap between reports (default 33)",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->maxReportGapMs); }},
+    {"--max-jitter", "MM", "the probe's largest jitter held still (default 0.5)",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxJitterMm); }},
+    {"--max-line-deviation", "MM", "the probe's largest distance from a stroke's line (default 1)",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxLineDeviationMm); }},
+    {"--max-touch-error", "MM", "the probe's largest miss of a target (default 1)",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxTouchErrorMm); }},
+    {"--max-bounces", "COUNT", "the probe's most bounces (default 0)",
+     [](AppOptions* o, const char* a) { return AppWhole(a, &o->maxBounces); }},
+    {"--bounce-under", "MS", "a lift or touch shorter than this is a bounce (default 30)",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->bounceUnderMs); }},
+    {"--max-lost-reads", "COUNT", "the probe's most failed, short and dropped reads (default 0)",
+     [](AppOptions* o, const char* a) { return AppWhole(a, &o->maxLostReads); }},
     {"--help", nullptr, "print this help and end",
      [](AppOptions* o, const char*) { o->help = 1; return true; }},
     {"--version", nullptr, "print the program's version and end",
      [](AppOptions* o, const char*) { o->version = 1; return true; }},
 };
+
+bool AppProbing(const AppOptions& o) { return o.probe != 0 || o.testMode != 0; }
 
 // Options that only mean something beside another.
 struct AppOptionNeed {
@@ -84,8 +159,35 @@ const AppOptionNeed NEED_TABLE[] = {
     {"--csv", [](const AppOptions& o) { return o.csv != 0; },
      [](const AppOptions& o) { return o.probe != 0; }, "needs --probe"},
     {"--probe", [](const AppOptions& o) { return o.probe != 0; },
-     [](const AppOptions& o) { return o.record == nullptr && o.capture == nullptr; },
-     "does not go with --record or --capture"},
+     [](const AppOptions& o) { return o.capture == nullptr; }, "does not go with --capture"},
+    {"--grab", [](const AppOptions& o) { return o.grab != 0; },
+     [](const AppOptions& o) { return o.probe != 0 && o.replay == nullptr; },
+     "needs --probe and a live device, not --replay"},
+    {"--list-devices", [](const AppOptions& o) { return o.listDevices != 0; },
+     [](const AppOptions& o) {
+       return !o.probe && !o.testMode && o.replay == nullptr && o.record == nullptr && o.capture == nullptr;
+     },
+     "goes alone"},
+    {"--probe-report", [](const AppOptions& o) { return o.probeReport != nullptr; }, AppProbing,
+     "needs --probe or --test"},
+    {"--panel-size", [](const AppOptions& o) { return o.panelWidthMm > 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--min-report-rate", [](const AppOptions& o) { return o.minReportRate >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-report-gap", [](const AppOptions& o) { return o.maxReportGapMs >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-jitter", [](const AppOptions& o) { return o.maxJitterMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-line-deviation", [](const AppOptions& o) { return o.maxLineDeviationMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-touch-error", [](const AppOptions& o) { return o.maxTouchErrorMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-bounces", [](const AppOptions& o) { return o.maxBounces >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--bounce-under", [](const AppOptions& o) { return o.bounceUnderMs >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-lost-reads", [](const AppOptions& o) { return o.maxLostReads >= 0; }, AppProbing,
+     "needs --probe or --test"},
     {"--test", [](const AppOptions& o) { return o.testMode != 0; },
      [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
 };
@@ -116,6 +218,13 @@ static const AppOption* AppFindOption(const char* name) {
   return nullptr;
 }
 
+static const char* AppFault(const AppOption* option) {
+  for (const AppArgumentFault& fault : ARGUMENT_FAULTS) {
+    if (strcmp(fault.argument, option->argument) == 0) return fault.fault;
+  }
+  return "needs another argument";
+}
+
 int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE* err) {
   *options = AppOptions();
   for (int i = 1; i < argc; ++i) {
@@ -126,11 +235,7 @@ int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE*
       if (i + 1 >= argc) return AppBadCommandLine(err, "needs an argument", argv[i]);
       argument = argv[++i];
     }
-    if (!option->apply(options, argument)) {
-      char what[64];
-      snprintf(what, sizeof what, "needs a whole number from 1 to %d", NUMBER_MAX);
-      return AppBadCommandLine(err, what, option->name);
-    }
+    if (!option->apply(options, argument)) return AppBadCommandLine(err, AppFault(option), option->name);
   }
   if (options->help) {
     AppPrintUsage(out);

@@ -18,6 +18,20 @@ struct AppOptions {
   int csv;              // --csv: the probe's samples as comma-separated values
   int testMode;         // --test: start in the hardware test mode
   const char* touchPath;  // --touch PATH: the touch device to read, raw or input-event
+  int grab;               // --grab: the probe takes the input-event device for itself
+  int listDevices;        // --list-devices: print the input-event devices and end
+  const char* probeReport;  // --probe-report DIR: the probe's picture and tables
+  double panelWidthMm;      // --panel-size WxH: the panel's size in millimetres; 0 unknown
+  double panelHeightMm;
+  // The probe's thresholds (--min-report-rate ... --max-lost-reads); negative: not given
+  double minReportRate = -1;
+  double maxReportGapMs = -1;
+  double maxJitterMm = -1;
+  double maxLineDeviationMm = -1;
+  double maxTouchErrorMm = -1;
+  int maxBounces = -1;
+  double bounceUnderMs = -1;
+  int maxLostReads = -1;
   int help;
   int version;
 };
