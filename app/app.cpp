@@ -184,12 +184,14 @@ int AppMain(const AppOptions& options) {
     AppShutdown(&loop);
     exit(-1);
   }
+  TestModeSetProbe(loop.testMode, AppProbeSettings(options));
   if (options.testMode) TestModeOpen(loop.testMode);
   int quit = 0;
   while (!quit) {
     AppFrameLogic(&loop);
     quit = AppFrameDraw(&loop);
   }
+  TestModeWriteProbeReport(loop.testMode);
   AppShutdown(&loop);
   int differing = AppModesEnd();
   AppHandOver();
