@@ -15,6 +15,7 @@
 
 #include "app/modes.h"
 #include "app/options.h"
+#include "capture/capture.h"
 #include "probe/probe.h"
 #include "probe/probe_picture.h"
 #include "tests/support/test_support.h"
@@ -435,7 +436,7 @@ TEST_F(ProbeRunTest, ReportFolderHoldsThePictureAndEveryReport) {
   options.settings.panelHeightMm = 52.5;
   testing::internal::CaptureStderr();
   ASSERT_EQ(0, ProbeRun(options, out));
-  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  std::string said = testing::internal::GetCapturedStderr();
 
   // every report, in order, with the device's values and the pointer's pixel
   std::string reports = Read("report/reports.csv");
@@ -449,6 +450,12 @@ TEST_F(ProbeRunTest, ReportFolderHoldsThePictureAndEveryReport) {
   EXPECT_NE(std::string::npos, checks.find("\nline_deviation,0.627615,mm,1,pass\n")) << checks;
   EXPECT_NE(std::string::npos, Read("report/summary.txt").find("\nchecks: "));
 
+  // the tables come first; a build without libpng leaves the picture out and says so
+  if (!CaptureAvailable()) {
+    EXPECT_EQ("tapwise: probe report: report/report.png left out: this build was made without libpng\n", said);
+    return;
+  }
+  EXPECT_EQ("", said);
   SDL_Surface* picture = IMG_Load("report/report.png");
   ASSERT_NE(nullptr, picture);
   EXPECT_EQ(PROBE_PICTURE_WIDTH, picture->w);
