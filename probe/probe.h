@@ -131,7 +131,8 @@ struct ProbeStats {
 };
 
 // Empties the statistics for a device; with reserve the lists take their whole capacity
-// now, so that adding never allocates (the test mode's page, drawn every frame).
+// now (or keep what they took before), so that adding never allocates (the test mode's
+// page, drawn every frame); when that room cannot be had they keep no reports.
 void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm,
                 double panelHeightMm, size_t capacity, int reserve);
 void ProbeSetOffsets(ProbeStats* stats, int offsetX, int offsetY);

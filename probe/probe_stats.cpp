@@ -60,18 +60,25 @@ static bool ProbeKeep(std::vector<T>* list, const T& item, size_t capacity) {
   return true;
 }
 
+// A list that has room already keeps it, so that emptying the statistics again never
+// allocates; false when the room cannot be had.
 template <typename T>
-static void ProbeReserve(std::vector<T>* list, size_t count) {
-  list->clear();
-  list->shrink_to_fit();
-  list->reserve(count);
+static bool ProbeReserve(std::vector<T>* list, size_t count) {
+  if (list->capacity() >= count) return true;
+  try {
+    list->reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
-// A touch has one pen-down report at least and a pen-up report after it; a hold and a
-// stroke take several.
-static size_t ProbeContactCapacity(size_t reports) { return reports / 2 + 1; }
-static size_t ProbeHoldCapacity(size_t reports) { return reports / PROBE_HOLD_MIN_REPORTS + 1; }
-static size_t ProbeStrokeCapacity(size_t reports) { return reports / PROBE_STROKE_MIN_REPORTS + 1; }
+// Room for touches, holds and strokes beside the reports: a touch a person makes takes
+// a dozen reports and more, a hold or a stroke several dozen. A list that fills ends the
+// figures as the reports' own list does.
+static size_t ProbeContactCapacity(size_t reports) { return reports / 16 + 16; }
+static size_t ProbeHoldCapacity(size_t reports) { return reports / 64 + 16; }
+static size_t ProbeStrokeCapacity(size_t reports) { return reports / 64 + 16; }
 
 void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm,
                 double panelHeightMm, size_t capacity, int reserve) {
@@ -85,12 +92,12 @@ void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWi
   stats->contacts.clear();
   stats->strokes.clear();
   stats->holds.clear();
-  if (reserve) {
-    ProbeReserve(&stats->reports, capacity);
-    ProbeReserve(&stats->intervals, capacity);
-    ProbeReserve(&stats->contacts, ProbeContactCapacity(capacity));
-    ProbeReserve(&stats->holds, ProbeHoldCapacity(capacity));
-    ProbeReserve(&stats->strokes, ProbeStrokeCapacity(capacity));
+  // without all the room it asked for, it keeps nothing rather than allocate later
+  if (reserve && !(ProbeReserve(&stats->reports, capacity) && ProbeReserve(&stats->intervals, capacity) &&
+                   ProbeReserve(&stats->contacts, ProbeContactCapacity(capacity)) &&
+                   ProbeReserve(&stats->holds, ProbeHoldCapacity(capacity)) &&
+                   ProbeReserve(&stats->strokes, ProbeStrokeCapacity(capacity)))) {
+    stats->capacity = 0;
   }
   stats->mark = ProbeMark();
   stats->reads = stats->failed = stats->shortReads = stats->dropped = 0;
@@ -181,7 +188,7 @@ static void ProbeAddHold(ProbeStats* stats, int contact, int first, int count) {
   ProbeHold hold = ProbeMeasureHold(*stats, contact, first, count);
   const ProbeMark& mark = stats->contacts[contact].mark;
   if (mark.kind == PROBE_GUIDE_HOLD) ProbeHoldTarget(*stats, &hold, mark);
-  ProbeKeep(&stats->holds, hold, ProbeHoldCapacity(stats->capacity));
+  if (!ProbeKeep(&stats->holds, hold, ProbeHoldCapacity(stats->capacity))) stats->full = 1;
 }
 
 // A guided hold: the touch without its landing and lifting.
@@ -274,7 +281,7 @@ static void ProbeAddStroke(ProbeStats* stats, int contact) {
     stroke.deviationMm =
         ProbeFitLine(reports, touch.count, none, none, scale.x.mmPerUnit, scale.y.mmPerUnit).worst;
   }
-  ProbeKeep(&stats->strokes, stroke, ProbeStrokeCapacity(stats->capacity));
+  if (!ProbeKeep(&stats->strokes, stroke, ProbeStrokeCapacity(stats->capacity))) stats->full = 1;
 }
 
 // ---- touches

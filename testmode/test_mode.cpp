@@ -52,6 +52,7 @@ TestMode* TestModeCreate(Screen* screen) {
   if (mode == nullptr) return nullptr;
   mode->screen = screen;
   mode->panel.settings = ProbeDefaultSettings();
+  PanelPageReset(&mode->panel);
   mode->sprite = ScreenGetSprite(screen, TEST_MODE_SPRITE);
   return mode;
 }

@@ -80,7 +80,9 @@ struct SoundPage {
 const int PANEL_TARGETS = 3;
 const int PANEL_LINES = 3;
 const int PANEL_TAPS = 10;
-const size_t PANEL_REPORTS = 8192;  // the page's statistics take no more; B empties them
+// The page's statistics take no more reports (a guided round takes under 2000 at 200 a
+// second); B empties them. Their room is taken once, when the mode is made.
+const size_t PANEL_REPORTS = 4096;
 
 enum PanelStage { PANEL_STAGE_HOLD, PANEL_STAGE_LINE, PANEL_STAGE_TAP, PANEL_STAGE_DONE };
 
