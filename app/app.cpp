@@ -187,7 +187,8 @@ int AppMain(const AppOptions& options) {
     fprintf(stderr, "tapwise: --touch: this build has no touch device to choose\n");
     return APP_USAGE_STATUS;
   }
-  if (options.probe) return ProbeRun(AppProbeOptions(options), stdout);
+  if (options.listDevices) return AppListDevices(stdout);
+  if (options.probe) return AppProbeRun(options, stdout);
   if (AppCalibrationBegin(options) != 0) return 1;
   if (AppModesBegin(options) != 0) return 1;
   if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
@@ -203,12 +204,14 @@ int AppMain(const AppOptions& options) {
     exit(-1);
   }
   AppCalibrationApply();
+  TestModeSetProbe(loop.testMode, AppProbeSettings(options));
   if (options.testMode) TestModeOpen(loop.testMode);
   int quit = 0;
   while (!quit) {
     AppFrameLogic(&loop);
     quit = AppFrameDraw(&loop);
   }
+  TestModeWriteProbeReport(loop.testMode);
   AppShutdown(&loop);
   int differing = AppModesEnd();
   AppHandOver();

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "capture/capture.h"
 #include "platform/platform.h"
+#include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "session/road.h"
 
@@ -59,12 +60,15 @@ static void AppModesPresented(Screen* screen, void*) {
   if (modes.capturing) CapturePresented(screen, differs);
 }
 
+static int AppRecordsOverReplay(const AppOptions& options) {
+  if (!AppSameFile(options.record, options.replay)) return 0;
+  fprintf(stderr, "tapwise: --record %s would overwrite the session it replays\n", options.record);
+  return 1;
+}
+
 int AppModesBegin(const AppOptions& options) {
   modes = AppModes();
-  if (AppSameFile(options.record, options.replay)) {
-    fprintf(stderr, "tapwise: --record %s would overwrite the session it replays\n", options.record);
-    return -1;
-  }
+  if (AppRecordsOverReplay(options)) return -1;
   if (options.replay != nullptr) {
     char message[SESSION_MESSAGE_SIZE];
     if (RoadReplay(options.replay, options.hold, message, sizeof message) != 0) {
@@ -89,10 +93,42 @@ int AppModesEnd() {
   return differing;
 }
 
+ProbeSettings AppProbeSettings(const AppOptions& options) {
+  ProbeSettings settings = ProbeDefaultSettings();
+  ProbeThresholds& t = settings.thresholds;
+  if (options.minReportRate >= 0) t.minReportRate = options.minReportRate;
+  if (options.maxReportGapMs >= 0) t.maxReportGapMs = options.maxReportGapMs;
+  if (options.maxJitterMm >= 0) t.maxJitterMm = options.maxJitterMm;
+  if (options.maxLineDeviationMm >= 0) t.maxLineDeviationMm = options.maxLineDeviationMm;
+  if (options.maxTouchErrorMm >= 0) t.maxTouchErrorMm = options.maxTouchErrorMm;
+  if (options.maxBounces >= 0) t.maxBounces = options.maxBounces;
+  if (options.bounceUnderMs >= 0) t.bounceUnderMs = options.bounceUnderMs;
+  if (options.maxLostReads >= 0) t.maxLostReads = options.maxLostReads;
+  settings.panelWidthMm = options.panelWidthMm;
+  settings.panelHeightMm = options.panelHeightMm;
+  settings.reportDir = options.probeReport;
+  return settings;
+}
+
 ProbeOptions AppProbeOptions(const AppOptions& options) {
   ProbeOptions probe = {};
   probe.replay = options.replay;
+  probe.record = options.record;
+  if (options.record != nullptr) probe.header = AppSessionHeader(options);
   probe.seconds = options.probeSeconds;
   probe.csv = options.csv;
+  probe.grab = options.grab;
+  probe.settings = AppProbeSettings(options);
   return probe;
+}
+
+int AppProbeRun(const AppOptions& options, FILE* out) {
+  if (AppRecordsOverReplay(options)) return 1;
+  return ProbeRun(AppProbeOptions(options), out);
+}
+
+int AppListDevices(FILE* out) {
+  if (TouchDeviceList(out) == 0) return 0;
+  fprintf(stderr, "tapwise: --list-devices: this build has no input-event devices to list\n");
+  return APP_USAGE_STATUS;
 }

@@ -71,7 +71,49 @@ static bool AppAxes(const char* text, AppOptions* options) {
   return options->axesGiven != 0;
 }
 
+// A decimal number from 0 to NUMBER_MAX, a fraction allowed.
+static bool AppDecimal(const char* text, double* value) {
+  char* end = nullptr;
+  double number = strtod(text, &end);
+  if (text[0] < '0' || text[0] > '9' || *end != '\0' || !(number <= NUMBER_MAX)) return false;
+  *value = number;
+  return true;
+}
+
+static bool AppPositive(const char* text, double* value) {
+  double number = 0;
+  if (!AppDecimal(text, &number) || number <= 0) return false;
+  *value = number;
+  return true;
+}
+
+// A whole number from 0 to NUMBER_MAX.
+static bool AppWhole(const char* text, int* value) {
+  if (strcmp(text, "0") == 0) {
+    *value = 0;
+    return true;
+  }
+  return AppCount(text, value);
+}
+
 namespace {
+
+// What a bad argument should have been, by the argument's name in the usage.
+struct AppArgumentFault {
+  const char* argument;
+  const char* fault;
+};
+
+const AppArgumentFault ARGUMENT_FAULTS[] = {
+    {"N", "needs a whole number from 1 to 1000000"},
+    {"COUNT", "needs a whole number from 0 to 1000000"},
+    {"HZ", "needs a number above 0"},
+    {"MS", "needs a number above 0"},
+    {"MM", "needs a number of millimetres from 0"},
+    {"WxH", "needs WIDTHxHEIGHT in millimetres, for example 70.1x52.6"},
+    {"DEGREES", "needs 0, 90, 180 or 270"},
+    {"X0..X1,Y0..Y1", "needs XMIN..XMAX,YMIN..YMAX with each minimum below its maximum"},
+};
 
 const AppOption OPTION_TABLE[] = {
     {"--record", "FILE", "write the session to FILE while the program runs",
@@ -100,7 +142,7 @@ const AppOption OPTION_TABLE[] = {
      [](AppOptions* o, const char* a) { o->pointercal = a; return true; }},
     {"--rotation", "DEGREES", "the screen as other programs see it, turned 0, 90, 180 or 270",
      [](AppOptions* o, const char* a) { return AppRotation(a, o); }},
-    {"--panel-size", "WxH", "the screen's width and height in millimetres, for errors in mm",
+    {"--panel-size", "WxH", "the panel's width and height in millimetres, for errors and jitter in mm",
      [](AppOptions* o, const char* a) { return AppPanelSize(a, o); }},
     {"--calibration-forms", "FILE", "print the pointercal FILE for tslib, libinput and X; nothing opened",
      [](AppOptions* o, const char* a) { o->calibrationForms = a; return true; }},
@@ -108,11 +150,35 @@ const AppOption OPTION_TABLE[] = {
      [](AppOptions* o, const char* a) { return AppAxes(a, o); }},
     {"--device-name", "NAME", "the device's name for those forms (with --calibration-forms)",
      [](AppOptions* o, const char* a) { o->deviceName = a; return true; }},
+    {"--list-devices", nullptr, "list the input-event devices and whether each is a pen, and end",
+     [](AppOptions* o, const char*) { o->listDevices = 1; return true; }},
+    {"--grab", nullptr, "take the input-event panel for the probe alone (with --probe)",
+     [](AppOptions* o, const char*) { o->grab = 1; return true; }},
+    {"--probe-report", "DIR", "write the probe's picture and tables into DIR (with --probe or --test)",
+     [](AppOptions* o, const char* a) { o->probeReport = a; return true; }},
+    {"--min-report-rate", "HZ", "the least report rate per second the probe passes",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->minReportRate); }},
+    {"--max-report-gap", "MS", "the longest gap between reports, ms, the probe passes",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->maxReportGapMs); }},
+    {"--max-jitter", "MM", "the largest jitter held still, mm, the probe passes",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxJitterMm); }},
+    {"--max-line-deviation", "MM", "the largest distance from a stroke's line, mm, it passes",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxLineDeviationMm); }},
+    {"--max-touch-error", "MM", "the largest miss of a target, mm, the probe passes",
+     [](AppOptions* o, const char* a) { return AppDecimal(a, &o->maxTouchErrorMm); }},
+    {"--max-bounces", "COUNT", "the most bounces the probe passes",
+     [](AppOptions* o, const char* a) { return AppWhole(a, &o->maxBounces); }},
+    {"--bounce-under", "MS", "a lift or touch shorter than this many ms is a bounce",
+     [](AppOptions* o, const char* a) { return AppPositive(a, &o->bounceUnderMs); }},
+    {"--max-lost-reads", "COUNT", "the most failed, short and dropped reads the probe passes",
+     [](AppOptions* o, const char* a) { return AppWhole(a, &o->maxLostReads); }},
     {"--help", nullptr, "print this help and end",
      [](AppOptions* o, const char*) { o->help = 1; return true; }},
     {"--version", nullptr, "print the program's version and end",
      [](AppOptions* o, const char*) { o->version = 1; return true; }},
 };
+
+bool AppProbing(const AppOptions& o) { return o.probe != 0 || o.testMode != 0; }
 
 // Options that only mean something beside another.
 struct AppOptionNeed {
@@ -134,8 +200,33 @@ const AppOptionNeed NEED_TABLE[] = {
     {"--csv", [](const AppOptions& o) { return o.csv != 0; },
      [](const AppOptions& o) { return o.probe != 0; }, "needs --probe"},
     {"--probe", [](const AppOptions& o) { return o.probe != 0; },
-     [](const AppOptions& o) { return o.record == nullptr && o.capture == nullptr; },
-     "does not go with --record or --capture"},
+     [](const AppOptions& o) { return o.capture == nullptr; }, "does not go with --capture"},
+    {"--grab", [](const AppOptions& o) { return o.grab != 0; },
+     [](const AppOptions& o) { return o.probe != 0 && o.replay == nullptr; },
+     "needs --probe and a live device, not --replay"},
+    {"--list-devices", [](const AppOptions& o) { return o.listDevices != 0; },
+     [](const AppOptions& o) {
+       return !o.probe && !o.testMode && o.replay == nullptr && o.record == nullptr && o.capture == nullptr;
+     },
+     "goes alone"},
+    {"--probe-report", [](const AppOptions& o) { return o.probeReport != nullptr; }, AppProbing,
+     "needs --probe or --test"},
+    {"--min-report-rate", [](const AppOptions& o) { return o.minReportRate >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-report-gap", [](const AppOptions& o) { return o.maxReportGapMs >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-jitter", [](const AppOptions& o) { return o.maxJitterMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-line-deviation", [](const AppOptions& o) { return o.maxLineDeviationMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-touch-error", [](const AppOptions& o) { return o.maxTouchErrorMm >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-bounces", [](const AppOptions& o) { return o.maxBounces >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--bounce-under", [](const AppOptions& o) { return o.bounceUnderMs >= 0; }, AppProbing,
+     "needs --probe or --test"},
+    {"--max-lost-reads", [](const AppOptions& o) { return o.maxLostReads >= 0; }, AppProbing,
+     "needs --probe or --test"},
     {"--test", [](const AppOptions& o) { return o.testMode != 0; },
      [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
     {"--pointercal", [](const AppOptions& o) { return o.pointercal != nullptr; },
@@ -151,18 +242,6 @@ const AppOptionNeed NEED_TABLE[] = {
               !o.testMode && o.touchPath == nullptr && o.pointercal == nullptr;
      },
      "goes with nothing but --axes, --device-name and --rotation"},
-};
-
-// What a bad argument of these needs; any other option's is a whole number.
-struct AppArgumentFault {
-  const char* name;
-  const char* fault;
-};
-
-const AppArgumentFault ARGUMENT_FAULTS[] = {
-    {"--rotation", "needs 0, 90, 180 or 270"},
-    {"--panel-size", "needs WIDTHxHEIGHT in millimetres, for example 70.1x52.6"},
-    {"--axes", "needs XMIN..XMAX,YMIN..YMAX with each minimum below its maximum"},
 };
 
 }  // namespace
@@ -202,6 +281,13 @@ static const AppOption* AppFindOption(const char* name) {
   return nullptr;
 }
 
+static const char* AppFault(const AppOption* option) {
+  for (const AppArgumentFault& fault : ARGUMENT_FAULTS) {
+    if (strcmp(fault.argument, option->argument) == 0) return fault.fault;
+  }
+  return "needs another argument";
+}
+
 int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE* err) {
   *options = AppOptions();
   for (int i = 1; i < argc; ++i) {
@@ -212,14 +298,7 @@ int AppParseOptions(int argc, char** argv, AppOptions* options, FILE* out, FILE*
       if (i + 1 >= argc) return AppBadCommandLine(err, "needs an argument", argv[i]);
       argument = argv[++i];
     }
-    if (!option->apply(options, argument)) {
-      char what[96];
-      snprintf(what, sizeof what, "needs a whole number from 1 to %d", NUMBER_MAX);
-      for (const AppArgumentFault& fault : ARGUMENT_FAULTS) {
-        if (strcmp(fault.name, option->name) == 0) snprintf(what, sizeof what, "%s", fault.fault);
-      }
-      return AppBadCommandLine(err, what, option->name);
-    }
+    if (!option->apply(options, argument)) return AppBadCommandLine(err, AppFault(option), option->name);
   }
   if (options->help) {
     AppPrintUsage(out);

@@ -21,12 +21,24 @@ struct AppOptions {
   const char* pointercal;  // --pointercal PATH: the calibration applied at start and written
   int rotation;            // --rotation 0|90|180|270, in quarter turns (with rotationGiven)
   int rotationGiven;
-  double panelWidthMm;     // --panel-size WxH: the screen's size in millimetres; 0 unknown
+  double panelWidthMm;     // --panel-size WxH: the panel's size in millimetres; 0 unknown
   double panelHeightMm;
   const char* calibrationForms;  // --calibration-forms FILE: print every form of that file
   int axesGiven;           // --axes XMIN..XMAX,YMIN..YMAX: the device's axes for those forms
   int axes[4];
   const char* deviceName;  // --device-name NAME: the device those forms name
+  int grab;               // --grab: the probe takes the input-event device for itself
+  int listDevices;        // --list-devices: print the input-event devices and end
+  const char* probeReport;  // --probe-report DIR: the probe's picture and tables
+  // The probe's thresholds (--min-report-rate ... --max-lost-reads); negative: not given
+  double minReportRate = -1;
+  double maxReportGapMs = -1;
+  double maxJitterMm = -1;
+  double maxLineDeviationMm = -1;
+  double maxTouchErrorMm = -1;
+  int maxBounces = -1;
+  double bounceUnderMs = -1;
+  int maxLostReads = -1;
   int help;
   int version;
 };

@@ -28,10 +28,6 @@ struct TouchChoice {
 TouchChoice choice = {"", TOUCH_SOURCE_NONE, -1, {}, {}};
 
 const char* const TOUCH_ENVIRONMENT = "TAPWISE_TOUCH";
-const char* const TOUCH_INPUT_DIR = "/dev/input";
-const char* const TOUCH_EVENT_PREFIX = "event";
-// Event devices beyond this many are not looked at.
-const int TOUCH_SCAN_MAX = 256;
 
 // What a scan that found nothing has to say about devices it could not read.
 struct TouchScanDenied {
@@ -40,6 +36,9 @@ struct TouchScanDenied {
 };
 
 }  // namespace
+
+const char* const TOUCH_INPUT_DIR = "/dev/input";
+const char* const TOUCH_EVENT_PREFIX = "event";
 
 int TouchDeviceSetPath(const char* path) {
   snprintf(choice.path, sizeof choice.path, "%s", path != nullptr ? path : "");
@@ -93,9 +92,7 @@ static int TouchOpenExplicit(const char* path, int flags) {
   return -1;
 }
 
-// The numbers N of the eventN entries, in increasing order: the kernel's order of the
-// devices, which the directory listing does not keep.
-static int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]) {
+int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]) {
   DIR* dir = opendir(TOUCH_INPUT_DIR);
   if (dir == nullptr) return 0;
   const size_t prefixLength = strlen(TOUCH_EVENT_PREFIX);
@@ -162,6 +159,18 @@ void TouchDeviceRead(TouchRead* read) {
     read->kind = TOUCH_READ_OFF;
     TouchReportsClear(&choice.reports);
   }
+}
+
+int TouchDeviceWait(int timeoutMs) {
+  if (choice.source == TOUCH_SOURCE_EVDEV) return TouchEvdevWait(timeoutMs);
+  if (choice.source == TOUCH_SOURCE_RAW) return TouchRawWait(choice.rawFd, timeoutMs);
+  return 0;
+}
+
+int TouchDeviceGrab(int grab) {
+  if (choice.source == TOUCH_SOURCE_EVDEV) return TouchEvdevGrab(grab);
+  errno = ENOTTY;  // the raw driver's device has no such thing
+  return -1;
 }
 
 void TouchDeviceClose() {

@@ -1,5 +1,6 @@
 #include <SDL/SDL.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,7 @@ const TouchDeviceInfo PANEL_INFO = {"mouse", "the mouse over the window", 1,
                                     {0, TOUCH_SCREEN_WIDTH - 1, 0}, {0, TOUCH_SCREEN_HEIGHT - 1, 0},
                                     0, {0, 0, 0}};
 const TouchDeviceInfo NO_INFO = {};
+const int MOUSE_LOOK_MS = 10;  // a hundred looks a second
 
 }  // namespace
 
@@ -93,6 +95,20 @@ int TouchDeviceReports(const TouchReport** reports) {
 }
 
 const TouchDeviceInfo& TouchDeviceDescribe() { return panel.open ? PANEL_INFO : NO_INFO; }
+
+// The mouse has no reports of its own: it is looked at as often as a panel would report.
+int TouchDeviceWait(int timeoutMs) {
+  SDL_Delay(static_cast<Uint32>(timeoutMs < MOUSE_LOOK_MS ? timeoutMs : MOUSE_LOOK_MS));
+  return panel.open;
+}
+
+// The window's mouse is the program's own already; there are no event devices here.
+int TouchDeviceGrab(int) {
+  errno = ENOTTY;
+  return -1;
+}
+
+int TouchDeviceList(FILE*) { return -1; }
 
 // The mouse is the pen: there is no device to choose.
 int TouchDeviceSetPath(const char*) { return -1; }

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -37,29 +38,35 @@ static void TouchEvdevSay(const char* path, libevdev* device, const char* what) 
 }
 
 // The pointer needs absolute X and Y with a usable range, and a pen state.
-static int TouchEvdevAcceptable(const char* path, libevdev* device) {
+int TouchEvdevUsable(libevdev* device, char* why, size_t size) {
   const unsigned axes[] = {ABS_X, ABS_Y};
-  char why[96];
   for (unsigned axis : axes) {
     const input_absinfo* info = libevdev_get_abs_info(device, axis);
     const char* name = libevdev_event_code_get_name(EV_ABS, axis);
     if (info == nullptr) {
-      snprintf(why, sizeof why, "has no %s; not used", name);
-    } else if (info->maximum <= info->minimum) {
-      snprintf(why, sizeof why, "has an empty %s range %d..%d; not used", name, info->minimum,
-               info->maximum);
-    } else {
-      continue;
+      snprintf(why, size, "has no %s", name);
+      return 0;
     }
-    TouchEvdevSay(path, device, why);
-    return 0;
+    if (info->maximum <= info->minimum) {
+      snprintf(why, size, "has an empty %s range %d..%d", name, info->minimum, info->maximum);
+      return 0;
+    }
   }
   if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) &&
       !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE)) {
-    TouchEvdevSay(path, device, "has neither BTN_TOUCH nor ABS_PRESSURE; not used");
+    snprintf(why, size, "has neither BTN_TOUCH nor ABS_PRESSURE");
     return 0;
   }
   return 1;
+}
+
+static int TouchEvdevAcceptable(const char* path, libevdev* device) {
+  char why[96];
+  if (TouchEvdevUsable(device, why, sizeof why)) return 1;
+  char said[112];
+  snprintf(said, sizeof said, "%s; not used", why);
+  TouchEvdevSay(path, device, said);
+  return 0;
 }
 
 static void TouchEvdevAnnounce(const char* path, libevdev* device) {
@@ -152,16 +159,10 @@ static void TouchEvdevDrain(TouchReports* reports) {
   }
 }
 
-// The axis range onto screen pixels 0 .. cells - 1, ends onto ends, rounded to the nearest;
-// values beyond the reported range hold at the edge.
+static TouchAxis TouchEvdevAxis(unsigned code);
+
 static int TouchEvdevPixel(unsigned axis, int cells) {
-  const input_absinfo* info = libevdev_get_abs_info(evdev.device, axis);
-  int64_t value = libevdev_get_event_value(evdev.device, EV_ABS, axis);
-  int64_t span = static_cast<int64_t>(info->maximum) - info->minimum;
-  int64_t offset = value - info->minimum;
-  if (offset < 0) offset = 0;
-  if (offset > span) offset = span;
-  return static_cast<int>((offset * (cells - 1) * 2 + span) / (span * 2));
+  return TouchAxisPixel(TouchEvdevAxis(axis), libevdev_get_event_value(evdev.device, EV_ABS, axis), cells);
 }
 
 static int TouchEvdevPen() {
@@ -223,6 +224,24 @@ void TouchEvdevDescribe(TouchDeviceInfo* info) {
   info->y = TouchEvdevAxis(ABS_Y);
   info->hasPressure = libevdev_has_event_code(evdev.device, EV_ABS, ABS_PRESSURE);
   if (info->hasPressure) info->pressure = TouchEvdevAxis(ABS_PRESSURE);
+}
+
+// libevdev may hold events it has read ahead; otherwise the descriptor says.
+int TouchEvdevWait(int timeoutMs) {
+  if (evdev.fd == -1 || evdev.gone) {
+    poll(nullptr, 0, timeoutMs);
+    return 0;
+  }
+  if (libevdev_has_event_pending(evdev.device) > 0) return 1;
+  pollfd device = {evdev.fd, POLLIN, 0};
+  return poll(&device, 1, timeoutMs) == 1 ? 1 : 0;
+}
+
+int TouchEvdevGrab(int grab) {
+  if (evdev.fd == -1) return -1;
+  int result = libevdev_grab(evdev.device, grab ? LIBEVDEV_GRAB : LIBEVDEV_UNGRAB);
+  if (result < 0) errno = -result;
+  return result < 0 ? -1 : 0;
 }
 
 void TouchEvdevClose() {

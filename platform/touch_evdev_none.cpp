@@ -1,6 +1,11 @@
 // The input-event touch source of a handheld build made without libevdev: no path is an
 // input-event device, so an explicit choice is read as the raw device and a scan finds no
 // panel.
+#include <errno.h>
+
+#include <cstdio>
+
+#include "platform/touch_device.h"
 #include "platform/touch_sources.h"
 
 TouchEvdevOutcome TouchEvdevOpen(const char*, int) { return TOUCH_EVDEV_NOT_EVENTS; }
@@ -14,3 +19,13 @@ void TouchEvdevRead(TouchRead* read, TouchReports* reports) {
 void TouchEvdevDescribe(TouchDeviceInfo*) {}
 
 void TouchEvdevClose() {}
+
+int TouchEvdevWait(int) { return 0; }
+
+int TouchEvdevGrab(int) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+// Without libevdev there are no input-event devices to list.
+int TouchDeviceList(FILE*) { return -1; }

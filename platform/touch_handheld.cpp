@@ -48,4 +48,13 @@ void TouchRawRead(int fd, TouchRead* read, TouchReports* reports) {
   read->reportCount = reports->count;
 }
 
+// A device whose writer has gone reports a hang-up at once and for good; that is no data
+// and must not turn the wait into a busy loop.
+int TouchRawWait(int fd, int timeoutMs) {
+  pollfd device = {fd, POLLIN, 0};
+  if (poll(&device, 1, timeoutMs) == 1 && (device.revents & POLLIN) != 0) return 1;
+  if (device.revents != 0) poll(nullptr, 0, timeoutMs);
+  return 0;
+}
+
 void TouchRawClose(int fd) { close(fd); }

@@ -3,12 +3,18 @@
 // chosen when the device opens (touch_choice.cpp).
 #pragma once
 
+#include <cstddef>
+
 #include "touch/touch.h"
+
+struct libevdev;
 
 int TouchRawOpen(const char* path, int flags);  // open(2): a descriptor, or -1
 // One read(2) of a whole sample; a whole one is also the read's one report.
 void TouchRawRead(int fd, TouchRead* read, TouchReports* reports);
 void TouchRawClose(int fd);
+// Until the device has something to read, at most timeoutMs: 1 when it has, 0 otherwise.
+int TouchRawWait(int fd, int timeoutMs);
 
 enum TouchEvdevOutcome {
   TOUCH_EVDEV_OPENED,
@@ -27,3 +33,15 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice);
 void TouchEvdevRead(TouchRead* read, TouchReports* reports);
 void TouchEvdevDescribe(TouchDeviceInfo* info);  // name, axes and pressure of the open device
 void TouchEvdevClose();
+int TouchEvdevWait(int timeoutMs);  // as TouchRawWait, for the open event device
+int TouchEvdevGrab(int grab);       // libevdev_grab: 0, or -1 with errno
+// Whether the pointer could take an input-event device: 1, or 0 with what it lacks in why
+// ("has no ABS_Y"). The choice and the device list both ask this.
+int TouchEvdevUsable(libevdev* device, char* why, size_t size);
+
+// The input directory and the numbers N of its eventN entries, in increasing order: the
+// kernel's order of the devices, which the directory listing does not keep.
+extern const char* const TOUCH_INPUT_DIR;
+extern const char* const TOUCH_EVENT_PREFIX;
+const int TOUCH_SCAN_MAX = 256;  // event devices beyond this many are not looked at
+int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]);

@@ -326,6 +326,11 @@ void RoadTouchRead(TouchRead* read) {
   RoadRecordTouch(*read, reports);
 }
 
+int RoadTouchWait(int timeoutMs) {
+  if (road.replaying) return 1;
+  return road.touchOpen ? TouchDeviceWait(timeoutMs) : 0;
+}
+
 int RoadTouchReports(const TouchReport** reports) {
   if (road.replaying) {
     *reports = road.replay.current.reports;

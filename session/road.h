@@ -45,6 +45,9 @@ const int ROAD_EVENT_WATCHED = 2;
 int RoadPollEvent(SDL_Event* event);
 int RoadTouchOpen(const char* path, int flags);  // 1 when there is a touch device to read
 void RoadTouchRead(TouchRead* read);
+// Until the touch device has something new, at most timeoutMs: 1 when it has. A replay has
+// its next step at once, so an event-driven loop takes the same steps as when recorded.
+int RoadTouchWait(int timeoutMs);
 void RoadTouchClose();
 // The reports of the latest read, oldest first; gives their number.
 int RoadTouchReports(const TouchReport** reports);

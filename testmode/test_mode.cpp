@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const PAGE_TITLES[TEST_PAGES] = {"PEN TRACE", "ACCURACY", "PAD", "SOUND"};
+const char* const PAGE_TITLES[TEST_PAGES] = {"PEN TRACE", "ACCURACY", "PAD", "SOUND", "PANEL"};
 const int TITLE_X = 184;  // right of the status column
 
 }  // namespace
@@ -51,6 +51,8 @@ TestMode* TestModeCreate(Screen* screen) {
   TestMode* mode = new (std::nothrow) TestMode();
   if (mode == nullptr) return nullptr;
   mode->screen = screen;
+  mode->panel.settings = ProbeDefaultSettings();
+  PanelPageReset(&mode->panel);
   mode->sprite = ScreenGetSprite(screen, TEST_MODE_SPRITE);
   return mode;
 }
@@ -87,6 +89,7 @@ int TestModeOpen(TestMode* mode) {
   AccuracyPageReset(&mode->accuracy);
   PadPageReset(&mode->pad);
   SoundPageReset(&mode->sound);
+  PanelPageReset(&mode->panel);
   mode->page = TEST_PAGE_TRACE;
   mode->open = 1;
   TestModeShowCanvas(mode, 1);
@@ -117,6 +120,7 @@ static void TestModeStepPage(TestMode* mode, unsigned now) {
     case TEST_PAGE_TRACE: TracePageStep(&mode->trace, now); break;
     case TEST_PAGE_ACCURACY: AccuracyPageStep(&mode->accuracy); break;
     case TEST_PAGE_SOUND: SoundPageStep(&mode->sound); break;
+    case TEST_PAGE_PANEL: PanelPageStep(&mode->panel); break;
     default: break;
   }
 }
@@ -129,6 +133,7 @@ static void TestModeDraw(TestMode* mode) {
     case TEST_PAGE_TRACE: TracePageDraw(&mode->trace, canvas, colours); break;
     case TEST_PAGE_ACCURACY: AccuracyPageDraw(&mode->accuracy, canvas, colours); break;
     case TEST_PAGE_PAD: PadPageDraw(&mode->pad, canvas, colours); break;
+    case TEST_PAGE_PANEL: PanelPageDraw(&mode->panel, canvas, colours); break;
     default: SoundPageDraw(&mode->sound, canvas, colours); break;
   }
   CanvasText(canvas, TITLE_X, 0, "%d/%d %s", mode->page + 1, TEST_PAGES, PAGE_TITLES[mode->page]);
@@ -142,4 +147,12 @@ void TestModeUpdate(TestMode* mode, unsigned now) {
   TestModeTurnPage(mode);
   TestModeStepPage(mode, now);
   TestModeDraw(mode);
+}
+
+void TestModeSetProbe(TestMode* mode, const ProbeSettings& settings) {
+  if (mode != nullptr) mode->panel.settings = settings;
+}
+
+void TestModeWriteProbeReport(TestMode* mode) {
+  if (mode != nullptr) PanelPageWriteReport(&mode->panel);
 }

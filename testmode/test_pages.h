@@ -9,6 +9,7 @@
 #include "calibrate/affine_fit.h"
 #include "calibrate/calibration.h"
 #include "input/input.h"
+#include "probe/probe.h"
 #include "testmode/test_mode.h"
 
 struct Sprite;
@@ -96,6 +97,35 @@ struct SoundPage {
   int penWasDown;
 };
 
+// The panel page: the probe's figures from every report the frames read, while guides ask
+// for holds on targets (jitter and error), strokes along lines (their deviation) and taps
+// (bounces); each figure against its threshold as the touches end.
+const int PANEL_TARGETS = 3;
+const int PANEL_LINES = 3;
+const int PANEL_TAPS = 10;
+// The page's statistics take no more reports (a guided round takes under 2000 at 200 a
+// second); B empties them. Their room is taken once, when the mode is made.
+const size_t PANEL_REPORTS = 4096;
+
+enum PanelStage { PANEL_STAGE_HOLD, PANEL_STAGE_LINE, PANEL_STAGE_TAP, PANEL_STAGE_DONE };
+
+struct PanelPage {
+  ProbeSettings settings;
+  ProbeStats stats;
+  int stage;      // PanelStage
+  int step;       // the target, line or tap of the stage
+  int judged;     // touches looked at so far
+  ProbeSummary summary;  // as the latest touch left it
+  ProbeCheck checks[PROBE_CHECKS];
+};
+
+extern const int PANEL_TARGET_X[PANEL_TARGETS];
+extern const int PANEL_TARGET_Y[PANEL_TARGETS];
+struct PanelGuide {
+  int x0, y0, x1, y1;  // the line's two ends
+};
+extern const PanelGuide PANEL_GUIDES[PANEL_LINES];
+
 struct TestMode {
   Screen* screen;
   SDL_Surface* canvas;  // owned, made at the first opening
@@ -107,6 +137,7 @@ struct TestMode {
   AccuracyPage accuracy;
   PadPage pad;
   SoundPage sound;
+  PanelPage panel;
 };
 
 extern const int ACCURACY_TARGET_X[ACCURACY_TARGETS];
@@ -138,3 +169,8 @@ void SoundPageLeave(SoundPage* page);  // stops what the page started
 void SoundPageDraw(const SoundPage* page, SDL_Surface* canvas, const TestPalette& colours);
 // The page's touch boxes, shared by the step and the drawing.
 SDL_Rect SoundPageBox(int row, int column);
+
+void PanelPageReset(PanelPage* page);  // the settings stay
+void PanelPageStep(PanelPage* page);
+void PanelPageDraw(const PanelPage* page, SDL_Surface* canvas, const TestPalette& colours);
+void PanelPageWriteReport(PanelPage* page);

@@ -22,6 +22,15 @@ int TouchOffsetX(int rawX) { return TouchScale(rawX, TOUCH_SCREEN_WIDTH / TOUCH_
 
 int TouchOffsetY(int rawY) { return TouchScale(rawY, TOUCH_SCREEN_HEIGHT / TOUCH_OFFSET_DIVISOR); }
 
+int TouchAxisPixel(const TouchAxis& axis, int32_t value, int cells) {
+  int64_t span = static_cast<int64_t>(axis.maximum) - axis.minimum;
+  if (span <= 0) return 0;
+  int64_t offset = static_cast<int64_t>(value) - axis.minimum;
+  if (offset < 0) offset = 0;
+  if (offset > span) offset = span;
+  return static_cast<int>((offset * (cells - 1) * 2 + span) / (span * 2));
+}
+
 // The smallest raw value whose truncated quotient reaches the wanted one, for quotients of
 // 0 and up.
 static uint16_t TouchRawFor(int quotient, int scale) {

@@ -94,6 +94,11 @@ const int TOUCH_SCREEN_HEIGHT = 240;
 // The calibration offsets are positions taken at a quarter of the screen scale.
 const int TOUCH_OFFSET_DIVISOR = 4;
 
+// A device value on an axis the device states onto screen pixels 0 .. cells - 1, the ends
+// of its range onto the screen's edges, rounded to the nearest; values beyond the range
+// hold at the edge. An input-event panel's pointer and the probe's pixels both take this.
+int TouchAxisPixel(const TouchAxis& axis, int32_t value, int cells);
+
 int TouchScaleX(int rawX);   // (rawX * 320 - 64000) / 3750, truncated toward zero
 int TouchScaleY(int rawY);   // 240 - (rawY * 240 - 48000) / 3750
 int TouchOffsetX(int rawX);  // (rawX * 80 - 16000) / 3750

@@ -534,13 +534,24 @@ TEST(OptionsTest, HelpAndVersionPrintAndEndWithZero) {
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("usage: tapwise [OPTION]...\n"));
   for (const char* option : {"--record FILE", "--replay FILE", "--hold", "--capture DIR",
-                             "--capture-every N", "--probe", "--seconds N", "--csv", "--version"}) {
+                             "--capture-every N", "--probe", "--seconds N", "--csv", "--version",
+                             "--list-devices", "--grab", "--probe-report DIR", "--panel-size WxH",
+                             "--min-report-rate HZ", "--max-report-gap MS", "--max-jitter MM",
+                             "--max-line-deviation MM", "--max-touch-error MM", "--max-bounces COUNT",
+                             "--bounce-under MS", "--max-lost-reads COUNT"}) {
     EXPECT_NE(std::string::npos, help.out.find(std::string("  ") + option + " ")) << option;
   }
   EXPECT_EQ("", help.err);
   Ran version = RunArguments({"--version"});
   EXPECT_EQ(0, version.status);
   EXPECT_EQ("tapwise " TAPWISE_VERSION "\n", version.out);
+}
+
+TEST(OptionsTest, ListDevicesInTheDesktopBuildSaysThereAreNone) {
+  Ran ran = RunArguments({"--list-devices"});
+  EXPECT_EQ(2, ran.status);
+  EXPECT_EQ("tapwise: --list-devices: this build has no input-event devices to list\n", ran.err);
+  EXPECT_EQ("", ran.out);
 }
 
 struct BadCommandLine {
@@ -559,7 +570,15 @@ TEST(OptionsTest, BadCommandLinePrintsUsageAndEndsWithTwoBeforeStarting) {
       {{"--probe", "--seconds", "12s"}, "tapwise: --seconds needs a whole number from 1 to 1000000\n"},
       {{"--hold"}, "tapwise: --hold needs --replay\n"},
       {{"--csv"}, "tapwise: --csv needs --probe\n"},
-      {{"--probe", "--record", "x"}, "tapwise: --probe does not go with --record or --capture\n"},
+      {{"--probe", "--capture", "x"}, "tapwise: --probe does not go with --capture\n"},
+      {{"--grab"}, "tapwise: --grab needs --probe and a live device, not --replay\n"},
+      {{"--probe", "--grab", "--replay", "x"}, "tapwise: --grab needs --probe and a live device, not --replay\n"},
+      {{"--list-devices", "--probe"}, "tapwise: --list-devices goes alone\n"},
+      {{"--probe-report", "x"}, "tapwise: --probe-report needs --probe or --test\n"},
+      {{"--max-jitter", "0.3"}, "tapwise: --max-jitter needs --probe or --test\n"},
+      {{"--test", "--max-jitter", "-1"}, "tapwise: --max-jitter needs a number of millimetres from 0\n"},
+      {{"--probe", "--min-report-rate", "0"}, "tapwise: --min-report-rate needs a number above 0\n"},
+      {{"--probe", "--max-bounces", "x"}, "tapwise: --max-bounces needs a whole number from 0 to 1000000\n"},
   };
   std::string usage = Usage();
   for (const BadCommandLine& bad : cases) {
@@ -672,6 +691,25 @@ TEST_F(ScratchTest, ReplayThatDrawsOtherFramesEndsWithStatusOne) {
   EXPECT_EQ("", unchecked.err);
 }
 
+// The probe over the recorded story, with its report folder: the picture, the summary and
+// every report, written by the program as built.
+TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
+  std::string report = scratch + "/report";
+  Ran ran = RunArguments({"--probe", "--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session",
+                          "--probe-report", report, "--panel-size", "70x52.5"});
+  EXPECT_EQ(0, ran.status) << ran.err;
+  EXPECT_EQ("", ran.err);
+  EXPECT_NE(std::string::npos, ran.out.find("\nchecks: ")) << ran.out;
+  EXPECT_EQ(ReadAll(report + "/summary.txt"), ran.out.substr(ran.out.find("\ndevice ") + 1));
+  SDL_Surface* picture = IMG_Load((report + "/report.png").c_str());
+  ASSERT_NE(nullptr, picture);
+  EXPECT_EQ(960, picture->w);
+  SDL_FreeSurface(picture);
+  std::string reports = ReadAll(report + "/reports.csv");
+  // a report for each whole sample of the story's 43 steps, the heading line besides
+  EXPECT_EQ(44, std::count(reports.begin(), reports.end(), '\n')) << reports;
+}
+
 TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};
@@ -679,9 +717,11 @@ TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   run.signal = SIGINT;
   Ran ran = RunWith(run);
   EXPECT_EQ(0, ran.status) << ran.err;
-  EXPECT_EQ(0u, ran.out.find("ms,pen,rawX,rawY,x,y\n0,0,"));
-  EXPECT_NE(std::string::npos, ran.out.find("\n# samples: ")) << ran.out;
-  EXPECT_NE(std::string::npos, ran.out.find("\n# failed reads: 0, short reads: 0\n"));
+  // the mouse over the window, looked at as often as a panel would report
+  EXPECT_EQ(0u, ran.out.find("ms,pen,x,y,pressure,px,py\n0.000,0,")) << ran.out;
+  EXPECT_NE(std::string::npos, ran.out.find("\n# device \"the mouse over the window\": X 0..319, Y 0..239\n"))
+      << ran.out;
+  EXPECT_NE(std::string::npos, ran.out.find("\n# lost reads: 0 (0 failed, 0 short, 0 dropped); at most 0: pass\n"));
 }
 
 }  // namespace

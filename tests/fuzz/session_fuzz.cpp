@@ -38,6 +38,7 @@ static void CheckStep(const SessionStep& step) {
 int TouchDeviceOpen(const char*, int) { return -1; }
 void TouchDeviceRead(TouchRead* read) { read->kind = TOUCH_READ_FAILED; }
 void TouchDeviceClose() {}
+int TouchDeviceWait(int) { return 0; }
 int TouchDeviceReports(const TouchReport** reports) {
   *reports = nullptr;
   return 0;

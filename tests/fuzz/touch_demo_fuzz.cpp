@@ -71,6 +71,7 @@ void TouchDeviceRead(TouchRead* read) {
 }
 
 void TouchDeviceClose() {}
+int TouchDeviceWait(int) { return 1; }
 
 int TouchDeviceReports(const TouchReport** reports) {
   *reports = nullptr;

@@ -101,3 +101,5 @@ std::string EvemuPressureFrame(long long time, int pressure, int x, int y) {
 std::string EvemuKeyPress(long long time) {
   return Event(time, EV_KEY, KEY_A, 1) + EvemuReport(time);
 }
+
+std::string EvemuLift(long long time) { return Event(time, EV_KEY, BTN_TOUCH, 0) + EvemuReport(time); }

@@ -18,4 +18,5 @@ std::string EvemuReport(long long time);
 std::string EvemuFrame(long long time, int touch, int x, int y);
 // One frame of the pressure panel: pressure, X and Y, then the report.
 std::string EvemuPressureFrame(long long time, int pressure, int x, int y);
+std::string EvemuLift(long long time);      // BTN_TOUCH up, then the report
 std::string EvemuKeyPress(long long time);  // KEY_A down, then the report

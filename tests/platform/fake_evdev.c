@@ -28,8 +28,11 @@ struct FakeEvent {
   int lost;
 };
 
+struct FakeEntry;
+
 struct FakeDevice {
   int fd;  // -1: a free slot
+  struct FakeEntry* entry;
   char name[256];
   struct input_id id;
   unsigned char props[INPUT_PROP_CNT / 8];
@@ -53,6 +56,8 @@ struct FakeEntry {
   char path[256];
   char file[512];
   int opens;
+  int grabs;     // EVIOCGRAB taking the device
+  int releases;  // and giving it back
 };
 
 static struct {
@@ -137,6 +142,16 @@ static struct FakeEntry* FakeEntryFor(const char* path) {
 int FakeEvdevOpens(const char* path) {
   struct FakeEntry* entry = FakeEntryFor(path);
   return entry != NULL ? entry->opens : 0;
+}
+
+int FakeEvdevGrabs(const char* path) {
+  struct FakeEntry* entry = FakeEntryFor(path);
+  return entry != NULL ? entry->grabs : 0;
+}
+
+int FakeEvdevReleases(const char* path) {
+  struct FakeEntry* entry = FakeEntryFor(path);
+  return entry != NULL ? entry->releases : 0;
 }
 
 static int FakeOwnsDir(const char* path) {
@@ -314,6 +329,7 @@ static int FakeOpenDevice(struct FakeEntry* entry) {
   memset(device, 0, sizeof *device);
   device->fd = -1;
   device->vanish = -1;
+  device->entry = entry;
   if (ParseDevice(device, entry->file) != 0) return -1;
   device->opened = RealMicroseconds();
   FakeHappenFor(device, 0);  // what happened before the open is in the state alone
@@ -416,7 +432,13 @@ static int FakeIoctl(struct FakeDevice* device, unsigned long request, void* arg
     *(struct input_id*)argument = device->id;
     return 0;
   }
-  if (request == EVIOCGRAB || request == EVIOCSCLOCKID || request == EVIOCREVOKE) return 0;
+  if (request == EVIOCGRAB) {
+    // the argument is the value itself: non-zero takes the device, zero gives it back
+    if (argument != NULL) device->entry->grabs += 1;
+    if (argument == NULL) device->entry->releases += 1;
+    return 0;
+  }
+  if (request == EVIOCSCLOCKID || request == EVIOCREVOKE) return 0;
   if (_IOC_DIR(request) == _IOC_READ) {
     if (nr == _IOC_NR(EVIOCGNAME(0))) return FakeCopy(argument, size, device->name, strlen(device->name) + 1);
     if (nr == _IOC_NR(EVIOCGPROP(0))) return FakeCopy(argument, size, device->props, sizeof device->props);

@@ -25,6 +25,8 @@ void FakeEvdevConfigure(const char* devices);
 // each device's time is the real time since its open.
 void FakeEvdevSetTime(long long microseconds);
 int FakeEvdevOpens(const char* path);  // opens of the path since it was configured
+int FakeEvdevGrabs(const char* path);     // times the device was taken exclusively (EVIOCGRAB)
+int FakeEvdevReleases(const char* path);  // and given back
 
 #ifdef __cplusplus
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TouchScript {
   int openFlags;
   const char* openPath;
   const char* chosenPath;
+  int waits;
+  int grabbed;
 };
 
 TouchScript script;
@@ -45,6 +48,8 @@ void TouchScriptReset() {
   script.openFlags = 0;
   script.openPath = nullptr;
   script.chosenPath = nullptr;
+  script.waits = 0;
+  script.grabbed = 0;
 }
 
 void TouchScriptSetMissing(int missing) { script.missing = missing; }
@@ -127,6 +132,23 @@ int TouchDeviceReports(const TouchReport** reports) {
   *reports = script.reports != nullptr ? script.reports->data() : nullptr;
   return script.reports != nullptr ? static_cast<int>(script.reports->size()) : 0;
 }
+
+// Its next read is always there; a device that did not open has none.
+int TouchDeviceWait(int) {
+  script.waits += 1;
+  return script.open;
+}
+
+int TouchDeviceGrab(int grab) {
+  script.grabbed = grab && script.open;
+  if (!script.open) errno = ENOTTY;
+  return script.open ? 0 : -1;
+}
+
+int TouchDeviceList(FILE*) { return -1; }
+
+int TouchScriptWaits() { return script.waits; }
+int TouchScriptGrabbed() { return script.grabbed; }
 
 const TouchDeviceInfo& TouchDeviceDescribe() {
   static const TouchDeviceInfo none = {};

@@ -18,3 +18,5 @@ int TouchScriptReads();                    // reads made since the reset
 int TouchScriptCloses();                   // closes made since the reset
 int TouchScriptOpenFlags();                // the flags of the latest open
 const char* TouchScriptOpenPath();         // the path the latest open reached (a chosen one wins)
+int TouchScriptWaits();                    // waits for the device since the reset
+int TouchScriptGrabbed();                  // 1 while the device is taken exclusively

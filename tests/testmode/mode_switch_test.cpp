@@ -161,8 +161,9 @@ TEST_F(ModeSwitchTest, LAndRTurnThePagesBothWays) {
   const struct {
     int button;
     int page;
-  } turns[] = {{11, TEST_PAGE_ACCURACY}, {11, TEST_PAGE_PAD}, {11, TEST_PAGE_SOUND}, {11, TEST_PAGE_TRACE},
-               {10, TEST_PAGE_SOUND},    {10, TEST_PAGE_PAD}};
+  } turns[] = {{11, TEST_PAGE_ACCURACY}, {11, TEST_PAGE_PAD},   {11, TEST_PAGE_SOUND},
+               {11, TEST_PAGE_PANEL},    {11, TEST_PAGE_TRACE}, {10, TEST_PAGE_PANEL},
+               {10, TEST_PAGE_SOUND}};
   for (const auto& turn : turns) {
     Press(turn.button);
     EXPECT_EQ(turn.page, TestModePage(Mode())) << "button " << turn.button;
