@@ -10,6 +10,11 @@
 #   tools/handheld.sh build       the dynamic build for Debian armel systems, which have
 #                                 Debian's SDL libraries: the folder build-arm/run/
 #   tools/handheld.sh test-armel  the tests of that dynamic build under qemu-arm
+#   tools/handheld.sh boot [--built] [--docs]
+#                                 the package on a booted ARM Linux system under
+#                                 qemu-system-arm (tests/boot/boot_test.py); --built takes
+#                                 the archive made before (by `test`) instead of making it,
+#                                 --docs saves the screendump docs/handheld-booted.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command=${1:-}
@@ -79,6 +84,20 @@ package() {
   echo "build-handheld/$name.tar.gz ($(stat -c %s "$folder/tapwise-arm") bytes of program)"
 }
 
+# The package booted: Debian's ARM kernel and busybox (tools/boot-parts.sh), the stand-in
+# pad built for ARM, the desktop build's frames as the reference.
+boot() {  # options for the test
+  local archive parts
+  archive=build-handheld/tapwise-$(version)-handheld.tar.gz
+  [[ -f "$archive" ]] || { echo "no $archive (tools/handheld.sh package makes it)" >&2; exit 1; }
+  parts=$(tools/boot-parts.sh)
+  mkdir -p build-boot
+  arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -o build-boot/pad-bridge tests/boot/pad_bridge.c
+  [[ -x build/run/tapwise ]] || tools/build.sh build
+  python3 tests/boot/boot_test.py "$archive" "$parts" build/run tests/data/story.session \
+    build-boot/pad-bridge build-boot "$@"
+}
+
 case "$command" in
   package)
     package
@@ -94,6 +113,21 @@ case "$command" in
     [[ -x build/run/tapwise ]] || tools/build.sh build
     python3 tests/package/package_test.py "$archive" build/run tests/data/story.session
     ;;
+  boot)
+    tools/setup.sh boot
+    shift
+    built=0
+    test_options=()
+    for option in "$@"; do
+      case "$option" in
+        --built) built=1 ;;
+        --docs) test_options+=(--docs docs) ;;
+        *) echo "usage: tools/handheld.sh boot [--built] [--docs]" >&2; exit 2 ;;
+      esac
+    done
+    [[ $built -eq 1 ]] || package
+    boot "${test_options[@]}"
+    ;;
   build | test-armel)
     tools/setup.sh arm
     cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-gnueabi.cmake" \
@@ -108,7 +142,7 @@ case "$command" in
     fi
     ;;
   *)
-    echo "usage: tools/handheld.sh package|test|build|test-armel" >&2
+    echo "usage: tools/handheld.sh package|test|boot|build|test-armel" >&2
     exit 2
     ;;
 esac
