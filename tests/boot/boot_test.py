@@ -37,6 +37,7 @@ import gzip
 import json
 import os
 import re
+import resource
 import socket
 import stat
 import struct
@@ -71,7 +72,7 @@ TOUCH_LINE = re.compile(r'^Touch: /dev/input/event\d+ "QEMU Virtio Tablet" X 0\.
 OTHERS = re.compile(r"^(\[ *\d+\.\d+\] |boot: |vornmenu: |pad: )")
 
 QEMU = ["qemu-system-arm", "-M", "virt,highmem=off", "-cpu", "cortex-a15", "-m", "256",
-        "-nic", "none", "-icount", "shift=0,sleep=on", "-no-reboot",
+        "-nic", "none", "-icount", "shift=0,sleep=off", "-no-reboot",
         "-display", "none", "-monitor", "none", "-serial", "stdio",
         "-global", "virtio-mmio.force-legacy=false",
         "-device", "virtio-gpu-device,xres=%d,yres=%d" % (WIDTH, HEIGHT),
@@ -296,7 +297,11 @@ class Machine:
         self.qmp_file.write(json.dumps({"execute": name, "arguments": arguments}).encode() + b"\n")
         self.qmp_file.flush()
         while True:
-            answer = json.loads(self.qmp_file.readline())
+            line = self.qmp_file.readline()
+            if not line:
+                raise Failed("qemu's monitor closed during %s (%s)" % (
+                    name, os.path.join(self.work, "qemu.log")))
+            answer = json.loads(line)
             if "error" in answer:
                 raise Failed("qemu's monitor: %s: %s" % (name, answer["error"]))
             if "return" in answer:
@@ -592,6 +597,7 @@ def main(argv):
     initramfs, folder = build_initramfs(archive, parts, session, pad_bridge, work)
     package = os.path.join(work, "package", folder)
     last_step, desktop_frame = desktop_last_frame(desktop_run, session, work)
+    cpu = resource.getrusage(resource.RUSAGE_CHILDREN)
     machine = Machine(parts, initramfs, work)
     times = []
     try:
@@ -616,7 +622,10 @@ def main(argv):
     program = [text for _, text in machine.lines if text and not OTHERS.match(text)]
     check("the console holds no line of the program but the touch device's",
           len(program) == 1 and TOUCH_LINE.match(program[0]) is not None, repr(program[:6]))
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
     times.append(("whole test", time.monotonic() - started))
+    times.append(("the emulator's processor time",
+                  used.ru_utime + used.ru_stime - cpu.ru_utime - cpu.ru_stime))
     print("times: " + ", ".join("%s %.1f s" % entry for entry in times))
     failed = results.count(False)
     print("%d passed, %d failed (console log, qemu's messages and screendumps in %s)" % (
