@@ -77,6 +77,18 @@ class TouchEvdevTest : public SdlTest {
     return testing::internal::GetCapturedStdout();
   }
 
+  // How often each device was opened: as `opens` says, and the others never.
+  static void ExpectOpens(const std::vector<std::pair<std::string, std::string>>& devices,
+                          const std::vector<std::pair<const char*, int>>& opens) {
+    for (const auto& device : devices) {
+      int expected = 0;
+      for (const auto& [path, count] : opens) {
+        if (device.first == path) expected = count;
+      }
+      EXPECT_EQ(expected, FakeEvdevOpens(device.first.c_str())) << device.first;
+    }
+  }
+
   Pointer StepAt(long long time) {
     FakeEvdevSetTime(time);
     InputUpdate();
@@ -147,13 +159,7 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
     EXPECT_EQ(item.first.button, PointerEnabled());
     EXPECT_EQ(REST.button, StepAt(0).button);
     EXPECT_EQ(item.first, StepAt(FRAME_US));
-    for (const auto& device : devices) {
-      int opens = 0;
-      for (const auto& [path, count] : item.opens) {
-        if (device.first == path) opens = count;
-      }
-      EXPECT_EQ(opens, FakeEvdevOpens(device.first.c_str())) << device.first;
-    }
+    ExpectOpens(devices, item.opens);
     InputQuit();
     TouchDeviceSetPath(nullptr);
     unsetenv("TAPWISE_TOUCH");
@@ -216,13 +222,7 @@ TEST_F(TouchEvdevTest, APointingDeviceOnlyWhereNoPanelIsAndNeverAMouse) {
     EXPECT_EQ(item.output, Start());
     bool taken = item.output.find("pen from") != std::string::npos;
     EXPECT_EQ(taken ? 1 : 0, PointerEnabled());
-    for (const auto& device : item.devices) {
-      int opens = 0;
-      for (const auto& [path, count] : item.opens) {
-        if (device.first == path) opens = count;
-      }
-      EXPECT_EQ(opens, FakeEvdevOpens(device.first.c_str())) << device.first;
-    }
+    ExpectOpens(item.devices, item.opens);
     InputQuit();
     TouchDeviceSetPath(nullptr);
   }
