@@ -444,12 +444,15 @@ def points(arrow, way):
 def desktop_last_frame(desktop_run, session, work):
     """The desktop build's frames of the session; gives the last one's step and its path."""
     frames = os.path.join(work, "desktop-frames")
+    if os.path.isdir(frames):
+        for old in os.listdir(frames):
+            os.unlink(os.path.join(frames, old))
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     run = subprocess.run([os.path.join(os.path.realpath(desktop_run), "tapwise"), "--replay",
                           session, "--capture", frames], cwd=desktop_run, env=environment,
                          capture_output=True, text=True, timeout=600)
     names = sorted(os.listdir(frames)) if os.path.isdir(frames) else []
-    if not check("the desktop build replays the session", run.returncode == 0 and names,
+    if not check("the desktop build replays the session", run.returncode == 0 and len(names) > 0,
                  run.stderr):
         raise Failed("no frame of the desktop build to compare with")
     return int(re.match(r"step-(\d+)\.png$", names[-1]).group(1)), os.path.join(frames, names[-1])
@@ -512,8 +515,9 @@ def person_run(machine, screen, package, docs, after):
     def shows(view):
         return lambda lines, image: differences(screen.reduced(image), view, WIDTH,
                                                 range(TEXT_ROWS, HEIGHT))[0] == 0
-    image, lines = screen.wait_for("demo one's start view", lambda l, i: l[0] == "VOLUME : 96" and
-                                   shows(one.view(0))(l, i))
+    start_one = shows(one.view(0))
+    image, lines = screen.wait_for("demo one's start view",
+                                   lambda l, i: l[0] == "VOLUME : 96" and start_one(l, i))
     machine.keep(image, "start-view")
     check("demo one's start view below the status column, pixel for pixel", True)
 
@@ -560,7 +564,7 @@ def person_run(machine, screen, package, docs, after):
     machine.keep(turned, "square-turned")
     after, right = square_arrow(screen, turned, play)
     check("the square turned a quarter about its centre, its arrow to the right",
-          right is not None and points(right, (1, 0)) and
+          None not in (before, right) and points(right, (1, 0)) and
           max(abs(a - b) for a, b in zip(before, after)) < 3,
           "centre %s, then %s; the arrow's offset %s" % (before, after, right))
     if docs:
