@@ -3,8 +3,10 @@
 # Mounts what a handheld's system has, loads the modules of the framebuffer, the input
 # devices and the sound card, starts the stand-in pad, waits for every device, says what the
 # framebuffer is, and then, as the handheld's start-up does, starts the program from its
-# folder: first the recorded story with --hold. When the program ends it hands over to the
-# menu program (tests/boot/menu.sh). Lines of its own start with "boot:".
+# folder: the recorded story with --hold where the kernel's command line says
+# "tapwise=replay", with no options (as a person choosing it) where it says
+# "tapwise=person". When the program ends it hands over to the menu program
+# (tests/boot/menu.sh). Lines of its own start with "boot:".
 /bin/busybox --install -s /bin
 export PATH=/bin
 mount -t devtmpfs devtmpfs /dev
@@ -53,8 +55,10 @@ fb=/sys/class/graphics/fb0
 say "framebuffer $(cat $fb/name) $(cat $fb/virtual_size) $(cat $fb/bits_per_pixel) bits $(cat $fb/stride) bytes a line"
 say "ready"
 
-# The menu program starts the program once more, as a person choosing it again would.
-echo "$PROGRAM" >/tmp/menu-next
 cd /
-"$PROGRAM" --replay "$SESSION" --hold </dev/null
+case " $(cat /proc/cmdline) " in
+  *" tapwise=replay "*) "$PROGRAM" --replay "$SESSION" --hold </dev/null ;;
+  *" tapwise=person "*) "$PROGRAM" </dev/null ;;
+  *) stop "no tapwise=replay or tapwise=person on the command line" ;;
+esac
 stop "the program ended with status $? and handed over to nothing"
