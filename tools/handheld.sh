@@ -20,9 +20,15 @@ cd "$(dirname "$0")/.."
 command=${1:-}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
+# The third-party tree's folder, looked up once a run: each look reads apt's lists and asks
+# the archive again for the source versions it did not serve (half a minute here).
+tree=""
+third_party_tree() {
+  [[ -n "$tree" ]] || tree=$(tools/handheld-libs.sh)
+}
+
 static_build() {  # configures build-handheld/ over the third-party tree
-  local tree
-  tree=$(tools/handheld-libs.sh)
+  third_party_tree
   cmake -S . -B build-handheld -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-musleabi.cmake" \
     -DTAPWISE_HANDHELD_TREE="$tree" -DTAPWISE_PLATFORM=handheld -DCMAKE_BUILD_TYPE=Release \
     >/dev/null
@@ -63,8 +69,8 @@ version() { sed -n 's/^project(Tapwise VERSION \([0-9.]*\) .*/\1/p' CMakeLists.t
 package() {
   static_build
   cmake --build build-handheld --target tapwise -j "$jobs" -- --no-print-directory
-  local tree name folder
-  tree=$(tools/handheld-libs.sh)
+  local name folder
+  third_party_tree
   name=tapwise-$(version)-handheld
   folder=build-handheld/package/$name
   rm -rf build-handheld/package
