@@ -84,8 +84,10 @@ static int AppStep(AppLoop* loop) {
 void AppFrameLogic(AppLoop* loop) {
   // The sequencer always answers 0, so in practice every frame runs one step.
   for (int k = 0; k <= loop->frameSkip; ++k) {
-    loop->stepCount += 1;
     InputUpdate();
+    // a held replay keeps its last frame: no step runs, nothing is drawn (AppFrameDraw)
+    if (RoadHeld()) return;
+    loop->stepCount += 1;
     int result = AppStep(loop);
     if (result == 0 || InputQuitRequested()) {
       loop->frameStart = AppTicks();
@@ -99,6 +101,10 @@ void AppFrameLogic(AppLoop* loop) {
 }
 
 int AppFrameDraw(AppLoop* loop) {
+  if (RoadHeld()) {
+    RoadDelay(FRAME_MS);
+    return InputQuitRequested();
+  }
   loop->workTime = AppElapsed(loop->frameStart);
   ScreenPresent(loop->screen);
   loop->drawTime = AppElapsed(loop->frameStart);

@@ -295,11 +295,11 @@ static void TouchClose() {
 }
 
 // In a replay the window's own events only watch for a request to quit.
-static void InputWatched(const SDL_Event& watched) {
-  if (watched.type == SDL_QUIT) input.quitRequested = 1;
-  if (watched.type != SDL_KEYDOWN) return;
+static int InputWatchedQuits(const SDL_Event& watched) {
+  if (watched.type == SDL_QUIT) return 1;
+  if (watched.type != SDL_KEYDOWN) return 0;
   const KeyBinding* binding = InputKeyBinding(watched.key.keysym.sym);
-  if (binding != nullptr && binding->quits) input.quitRequested = 1;
+  return binding != nullptr && binding->quits;
 }
 
 void InputInit() {
@@ -328,13 +328,17 @@ void InputUpdate() {
     input.buttonDowns[pad] = 0;
   }
   RoadBeginStep();
+  int watchedQuit = 0;
   while (int got = RoadPollEvent(&event)) {
     if (got == ROAD_EVENT_WATCHED) {
-      InputWatched(event);
+      watchedQuit |= InputWatchedQuits(event);
     } else {
       InputDispatch(event);
     }
   }
+  // a holding replay plays the quits its own steps ask for without ending the run
+  if (RoadHolding()) input.quitRequested = 0;
+  if (watchedQuit) input.quitRequested = 1;
   TouchStep();
 }
 

@@ -1,7 +1,8 @@
 // Which touch source the handheld reads, chosen once when the device opens: an explicit
 // choice first (TouchDeviceSetPath, else the TAPWISE_TOUCH environment variable); without
 // one the raw character device when it opens, exactly as always, and otherwise the first
-// input-event touch panel in /dev/input/event* order.
+// input-event touch panel in /dev/input/event* order, or where there is none the first
+// pointing device whose pen is a button.
 #include <dirent.h>
 #include <errno.h>
 
@@ -80,7 +81,7 @@ static int TouchUseEvdev(const char* path) {
 // A path of either kind: an input-event device is read through libevdev, anything else as
 // the raw character device with the caller's flags.
 static int TouchOpenExplicit(const char* path, int flags) {
-  TouchEvdevOutcome outcome = TouchEvdevOpen(path, 1);
+  TouchEvdevOutcome outcome = TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_CHOSEN);
   if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
   if (outcome == TOUCH_EVDEV_UNREADABLE) {
     TouchSayUnreadable(path, errno);
@@ -129,16 +130,27 @@ static int TouchScan() {
   int numbers[TOUCH_SCAN_MAX];
   int count = TouchEventNumbers(numbers);
   TouchScanDenied denied = {"", 0};
+  TouchEvdevOutcome outcomes[TOUCH_SCAN_MAX];
   for (int i = 0; i < count; ++i) {
     char path[300];
     snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
-    TouchEvdevOutcome outcome = TouchEvdevOpen(path, 0);
+    TouchEvdevOutcome outcome = TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_PANEL);
     if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
     if (outcome == TOUCH_EVDEV_UNREADABLE && TouchPermissionError(errno)) {
       TouchScanNoteDenied(&denied, path);
     }
+    outcomes[i] = outcome;
   }
+  // Only where no panel is, a pointing device: a system with both has the panel over its
+  // screen and the other device beside it. Devices that could not be read may hold the
+  // panel, so they are named first.
   TouchScanSayDenied(denied);
+  for (int i = 0; i < count; ++i) {
+    if (outcomes[i] != TOUCH_EVDEV_NOT_TOUCH) continue;
+    char path[300];
+    snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
+    if (TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_POINTER) == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
+  }
   return -1;
 }
 

@@ -18,13 +18,17 @@ struct TouchEvdev {
   int fd;  // -1 while no event device is open
   libevdev* device;
   char path[256];
-  int penFromPressure;  // 1 where there is no BTN_TOUCH
+  unsigned penKey;      // the key that is the pen; 0 where the pen comes from ABS_PRESSURE
   int eventSeen;        // 1 once any event has been read
   int restGiven;        // 1 once the pen-up rest sample has gone out
   int gone;             // 1 once the device has disappeared
 };
 
 TouchEvdev evdev = {-1, nullptr, "", 0, 0, 0, 0};
+
+// The buttons that are a pointing device's pen, in the order they are looked for: a
+// tablet's or a virtual machine's pointer has a left button, a pen tablet a pen tool.
+const unsigned TOUCH_POINTER_PENS[] = {BTN_LEFT, BTN_TOOL_PEN};
 
 // Enough for several frames of a busy panel; the rest waits for the next update, so a
 // flooding device cannot hold the frame loop.
@@ -35,6 +39,28 @@ const int TOUCH_EVDEV_DRAIN_LIMIT = 1024;
 static void TouchEvdevSay(const char* path, libevdev* device, const char* what) {
   printf("Touch: %s \"%s\" %s\n", path, libevdev_get_name(device), what);
   fflush(stdout);
+}
+
+// A mouse, which moves by relative X and Y, is never taken for a pen (a wheel is no motion).
+unsigned TouchEvdevPointerPen(libevdev* device) {
+  if (!libevdev_has_event_code(device, EV_ABS, ABS_X) ||
+      !libevdev_has_event_code(device, EV_ABS, ABS_Y) ||
+      libevdev_has_event_code(device, EV_REL, REL_X) ||
+      libevdev_has_event_code(device, EV_REL, REL_Y)) {
+    return 0;
+  }
+  for (unsigned button : TOUCH_POINTER_PENS) {
+    if (libevdev_has_event_code(device, EV_KEY, button)) return button;
+  }
+  return 0;
+}
+
+// The key that is the pen: BTN_TOUCH where there is one; 0 for a pen from ABS_PRESSURE;
+// otherwise a pointing device's pen button.
+static unsigned TouchEvdevPenKey(libevdev* device) {
+  if (libevdev_has_event_code(device, EV_KEY, BTN_TOUCH)) return BTN_TOUCH;
+  if (libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE)) return 0;
+  return TouchEvdevPointerPen(device);
 }
 
 // The pointer needs absolute X and Y with a usable range, and a pen state.
@@ -53,7 +79,7 @@ int TouchEvdevUsable(libevdev* device, char* why, size_t size) {
     }
   }
   if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) &&
-      !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE)) {
+      !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE) && TouchEvdevPointerPen(device) == 0) {
     snprintf(why, size, "has neither BTN_TOUCH nor ABS_PRESSURE");
     return 0;
   }
@@ -72,8 +98,11 @@ static int TouchEvdevAcceptable(const char* path, libevdev* device) {
 static void TouchEvdevAnnounce(const char* path, libevdev* device) {
   const input_absinfo* x = libevdev_get_abs_info(device, ABS_X);
   const input_absinfo* y = libevdev_get_abs_info(device, ABS_Y);
-  char pen[48] = "BTN_TOUCH";
-  if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH)) {
+  char pen[48];
+  unsigned key = TouchEvdevPenKey(device);
+  if (key != 0) {
+    snprintf(pen, sizeof pen, "%s", libevdev_event_code_get_name(EV_KEY, key));
+  } else {
     const input_absinfo* pressure = libevdev_get_abs_info(device, ABS_PRESSURE);
     snprintf(pen, sizeof pen, "ABS_PRESSURE %d..%d", pressure->minimum, pressure->maximum);
   }
@@ -84,7 +113,7 @@ static void TouchEvdevAnnounce(const char* path, libevdev* device) {
 }
 
 // Not blocking: an update takes what has arrived and goes on.
-TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice) {
+TouchEvdevOutcome TouchEvdevOpen(const char* path, int take) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor == -1) return TOUCH_EVDEV_UNREADABLE;
   libevdev* device = nullptr;
@@ -94,7 +123,8 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice) {
   }
   int hasTouch = libevdev_has_event_code(device, EV_KEY, BTN_TOUCH);
   TouchEvdevOutcome outcome = TOUCH_EVDEV_OPENED;
-  if (!hasTouch && !explicitChoice) {
+  if ((take == TOUCH_EVDEV_TAKE_PANEL && !hasTouch) ||
+      (take == TOUCH_EVDEV_TAKE_POINTER && (hasTouch || TouchEvdevPointerPen(device) == 0))) {
     outcome = TOUCH_EVDEV_NOT_TOUCH;
   } else if (!TouchEvdevAcceptable(path, device)) {
     outcome = TOUCH_EVDEV_REFUSED;
@@ -107,7 +137,7 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int explicitChoice) {
   TouchEvdevAnnounce(path, device);
   // report times on a clock that does not step, where the kernel can
   libevdev_set_clock_id(device, CLOCK_MONOTONIC);
-  evdev = {descriptor, device, "", hasTouch ? 0 : 1, 0, 0, 0};
+  evdev = {descriptor, device, "", TouchEvdevPenKey(device), 0, 0, 0};
   snprintf(evdev.path, sizeof evdev.path, "%s", path);
   return TOUCH_EVDEV_OPENED;
 }
@@ -167,8 +197,8 @@ static int TouchEvdevPixel(unsigned axis, int cells) {
 
 static int TouchEvdevPen() {
   if (evdev.gone) return 0;
-  if (evdev.penFromPressure) return libevdev_get_event_value(evdev.device, EV_ABS, ABS_PRESSURE) > 0;
-  return libevdev_get_event_value(evdev.device, EV_KEY, BTN_TOUCH) != 0;
+  if (evdev.penKey == 0) return libevdev_get_event_value(evdev.device, EV_ABS, ABS_PRESSURE) > 0;
+  return libevdev_get_event_value(evdev.device, EV_KEY, evdev.penKey) != 0;
 }
 
 // Like the desktop panel: the pointer calibrates on the first pen-up sample, so that one is

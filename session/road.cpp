@@ -383,6 +383,10 @@ int RoadFrameDrawn(uint32_t digest) {
   return road.replaying ? RoadReplayCompare(digest) : 0;
 }
 
+int RoadHolding() { return road.replaying && road.replay.hold && !road.replay.failed; }
+
+int RoadHeld() { return RoadHolding() && road.replay.stepsDone > 0 && !road.replay.hasCurrent; }
+
 int RoadReplaying() { return road.replaying; }
 int RoadRecording() { return road.recording; }
 int RoadStepsReplayed() { return road.replay.stepsDone; }

@@ -26,6 +26,12 @@ void RoadSetClock(const RoadClock* clock);  // null puts SDL's clock back
 // nothing changes then. With hold the last frame stays after the last step (unless a bad
 // line ended the replay); without, the last step asks to quit.
 int RoadReplay(const char* path, int hold, char* message, size_t size);
+// 1 while a replay holds: a quit that its own steps ask for (every recording's last step
+// has one) is played but not obeyed; only the person watching ends the run.
+int RoadHolding();
+// 1 once a holding replay has handed out its last step: no step runs any more, and the
+// last frame stays on the display until a quit.
+int RoadHeld();
 // Writes every step into a new session at path, the header first (completed with what the
 // touch device says of itself once it is open); -1 with the message printed when the file
 // cannot be made (the run goes on unrecorded).

@@ -10,14 +10,25 @@
 #   tools/handheld.sh build       the dynamic build for Debian armel systems, which have
 #                                 Debian's SDL libraries: the folder build-arm/run/
 #   tools/handheld.sh test-armel  the tests of that dynamic build under qemu-arm
+#   tools/handheld.sh boot [--built] [--docs]
+#                                 the package on a booted ARM Linux system under
+#                                 qemu-system-arm (tests/boot/boot_test.py); --built takes
+#                                 the archive made before (by `test`) instead of making it,
+#                                 --docs saves the screendump docs/handheld-booted.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command=${1:-}
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
+# The third-party tree's folder, looked up once a run: each look reads apt's lists and asks
+# the archive again for the source versions it did not serve (half a minute here).
+tree=""
+third_party_tree() {
+  [[ -n "$tree" ]] || tree=$(tools/handheld-libs.sh)
+}
+
 static_build() {  # configures build-handheld/ over the third-party tree
-  local tree
-  tree=$(tools/handheld-libs.sh)
+  third_party_tree
   cmake -S . -B build-handheld -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-musleabi.cmake" \
     -DTAPWISE_HANDHELD_TREE="$tree" -DTAPWISE_PLATFORM=handheld -DCMAKE_BUILD_TYPE=Release \
     >/dev/null
@@ -58,8 +69,8 @@ version() { sed -n 's/^project(Tapwise VERSION \([0-9.]*\) .*/\1/p' CMakeLists.t
 package() {
   static_build
   cmake --build build-handheld --target tapwise -j "$jobs" -- --no-print-directory
-  local tree name folder
-  tree=$(tools/handheld-libs.sh)
+  local name folder
+  third_party_tree
   name=tapwise-$(version)-handheld
   folder=build-handheld/package/$name
   rm -rf build-handheld/package
@@ -79,6 +90,20 @@ package() {
   echo "build-handheld/$name.tar.gz ($(stat -c %s "$folder/tapwise-arm") bytes of program)"
 }
 
+# The package booted: Debian's ARM kernel and busybox (tools/boot-parts.sh), the stand-in
+# pad built for ARM, the desktop build's frames as the reference.
+boot() {  # options for the test
+  local archive parts
+  archive=build-handheld/tapwise-$(version)-handheld.tar.gz
+  [[ -f "$archive" ]] || { echo "no $archive (tools/handheld.sh package makes it)" >&2; exit 1; }
+  parts=$(tools/boot-parts.sh)
+  mkdir -p build-boot
+  arm-linux-gnueabi-gcc -static -O2 -Wall -Wextra -o build-boot/pad-bridge tests/boot/pad_bridge.c
+  [[ -x build/run/tapwise ]] || tools/build.sh build
+  python3 tests/boot/boot_test.py "$archive" "$parts" build/run tests/data/story.session \
+    build-boot/pad-bridge build-boot "$@"
+}
+
 case "$command" in
   package)
     package
@@ -94,6 +119,21 @@ case "$command" in
     [[ -x build/run/tapwise ]] || tools/build.sh build
     python3 tests/package/package_test.py "$archive" build/run tests/data/story.session
     ;;
+  boot)
+    tools/setup.sh boot
+    shift
+    built=0
+    test_options=()
+    for option in "$@"; do
+      case "$option" in
+        --built) built=1 ;;
+        --docs) test_options+=(--docs docs) ;;
+        *) echo "usage: tools/handheld.sh boot [--built] [--docs]" >&2; exit 2 ;;
+      esac
+    done
+    [[ $built -eq 1 ]] || package
+    boot "${test_options[@]}"
+    ;;
   build | test-armel)
     tools/setup.sh arm
     cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-gnueabi.cmake" \
@@ -108,7 +148,7 @@ case "$command" in
     fi
     ;;
   *)
-    echo "usage: tools/handheld.sh package|test|build|test-armel" >&2
+    echo "usage: tools/handheld.sh package|test|boot|build|test-armel" >&2
     exit 2
     ;;
 esac

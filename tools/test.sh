@@ -2,12 +2,13 @@
 # Builds and runs every test headless. In CI the tests also run over sdl12-compat instead of
 # the classic SDL 1.2, in a build with the address and undefined-behaviour sanitizers,
 # every fuzz target runs briefly, the tests are built for the handheld as its package's
-# static program is and run under qemu-arm with the package's own checks, and the turning
-# path's tests run on its portable copy.
+# static program is and run under qemu-arm with the package's own checks, the package is
+# booted on an ARM Linux kernel under qemu-system-arm, and the turning path's tests run on
+# its portable copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=(run)
-[[ "${CI:-}" == "true" ]] && groups+=(extra cross compat)
+[[ "${CI:-}" == "true" ]] && groups+=(extra cross compat boot)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
@@ -23,6 +24,7 @@ if [[ "${CI:-}" == "true" ]]; then
      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j "$(nproc)")
   tools/fuzz.sh 10
   tools/handheld.sh test
+  tools/handheld.sh boot --built  # the package that `test` made
 fi
 
 # CI: the turning path's portable copy, the one the handheld runs, on this machine too (only

@@ -77,6 +77,18 @@ class TouchEvdevTest : public SdlTest {
     return testing::internal::GetCapturedStdout();
   }
 
+  // How often each device was opened: as `opens` says, and the others never.
+  static void ExpectOpens(const std::vector<std::pair<std::string, std::string>>& devices,
+                          const std::vector<std::pair<const char*, int>>& opens) {
+    for (const auto& device : devices) {
+      int expected = 0;
+      for (const auto& [path, count] : opens) {
+        if (device.first == path) expected = count;
+      }
+      EXPECT_EQ(expected, FakeEvdevOpens(device.first.c_str())) << device.first;
+    }
+  }
+
   Pointer StepAt(long long time) {
     FakeEvdevSetTime(time);
     InputUpdate();
@@ -147,16 +159,72 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
     EXPECT_EQ(item.first.button, PointerEnabled());
     EXPECT_EQ(REST.button, StepAt(0).button);
     EXPECT_EQ(item.first, StepAt(FRAME_US));
-    for (const auto& device : devices) {
-      int opens = 0;
-      for (const auto& [path, count] : item.opens) {
-        if (device.first == path) opens = count;
-      }
-      EXPECT_EQ(opens, FakeEvdevOpens(device.first.c_str())) << device.first;
-    }
+    ExpectOpens(devices, item.opens);
     InputQuit();
     TouchDeviceSetPath(nullptr);
     unsetenv("TAPWISE_TOUCH");
+  }
+}
+
+// Where no panel is, a pointing device whose pen is a button: qemu's tablets, a pen tablet.
+struct PointerChoiceCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> devices;
+  const char* option;  // TouchDeviceSetPath, or null
+  std::string output;
+  std::vector<std::pair<const char*, int>> opens;  // of each path; the others stay unopened
+};
+
+TEST_F(TouchEvdevTest, APointingDeviceOnlyWhereNoPanelIsAndNeverAMouse) {
+  const char* const E1 = "/dev/input/event1";
+  const char* const E2 = "/dev/input/event2";
+  const char* const E3 = "/dev/input/event3";
+  const char* const E4 = "/dev/input/event4";
+  const char* const E5 = "/dev/input/event5";
+  const char* const E6 = "/dev/input/event6";
+  const std::string keys = EvemuKeyboard("Keys");
+  const std::string mouse = EvemuMouse("Mouse");
+  const std::string absoluteMouse = EvemuAbsoluteMouse("Absolute Mouse");
+  const std::string tablet = EvemuTablet("Tablet");
+  const std::string pen = EvemuPenPointer("Pen");
+  const std::string panel = EvemuTouchPanel("Panel", 0, 4095, 0, 4095);
+  const std::string TABLET_4 =
+      "Touch: /dev/input/event4 \"Tablet\" X 0..32767, Y 0..32767, pen from BTN_LEFT\n";
+  const PointerChoiceCase cases[] = {
+      // every device is looked at for a panel first, then those without a touch button for
+      // a pointing device
+      {"a tablet after keys and mice",
+       {{E1, keys}, {E2, mouse}, {E3, absoluteMouse}, {E4, tablet}, {E5, pen}}, nullptr, TABLET_4,
+       {{E1, 2}, {E2, 2}, {E3, 2}, {E4, 2}, {E5, 1}}},
+      {"a panel before a tablet with a lower number", {{E1, tablet}, {E6, panel}}, nullptr,
+       "Touch: /dev/input/event6 \"Panel\" X 0..4095, Y 0..4095, pen from BTN_TOUCH\n",
+       {{E1, 1}, {E6, 1}}},
+      {"a pen tool", {{E2, mouse}, {E5, pen}}, nullptr,
+       "Touch: /dev/input/event5 \"Pen\" X 0..32767, Y 0..32767, pen from BTN_TOOL_PEN\n",
+       {{E2, 2}, {E5, 2}}},
+      {"mice alone", {{E2, mouse}, {E3, absoluteMouse}}, nullptr, "", {{E2, 2}, {E3, 2}}},
+      {"an unreadable device is named before the tablet is taken",
+       {{E1, panel + "# fake: denied\n"}, {E4, tablet}}, nullptr,
+       "Touch: no read permission for /dev/input/event1; no touch panel found\n" + TABLET_4,
+       {{E1, 1}, {E4, 2}}},
+      {"a tablet chosen", {{E4, tablet}, {E6, panel}}, E4, TABLET_4, {{E4, 1}}},
+      {"a mouse chosen", {{E2, mouse}}, E2,
+       "Touch: /dev/input/event2 \"Mouse\" has no ABS_X; not used\n", {{E2, 1}}},
+      {"a mouse with absolute axes chosen", {{E3, absoluteMouse}}, E3,
+       "Touch: /dev/input/event3 \"Absolute Mouse\" has neither BTN_TOUCH nor ABS_PRESSURE; not "
+       "used\n",
+       {{E3, 1}}},
+  };
+  for (const PointerChoiceCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    Devices(item.devices);
+    if (item.option != nullptr) TouchDeviceSetPath(item.option);
+    EXPECT_EQ(item.output, Start());
+    bool taken = item.output.find("pen from") != std::string::npos;
+    EXPECT_EQ(taken ? 1 : 0, PointerEnabled());
+    ExpectOpens(item.devices, item.opens);
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
   }
 }
 
@@ -228,6 +296,46 @@ TEST_F(TouchEvdevTest, PenFromTheTouchButtonOrFromPressureWhereThereIsNone) {
     for (int step = 0; step < 4; ++step) {
       EXPECT_EQ(item.expected[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
     }
+    InputQuit();
+  }
+}
+
+// The device value of X 0..32767 that the pointer reads as `pixel` of `cells`.
+int PointerValue(int pixel, int cells) { return pixel * 32767 / (cells - 1); }
+
+// A pointing device's pen is its button; the pointer follows X and Y whether it is down or
+// not, as on a panel.
+TEST_F(TouchEvdevTest, APointingDevicesPenIsItsButton) {
+  struct ButtonCase {
+    const char* what;
+    std::string device;
+    std::string (*frame)(long long time, int down, int x, int y);
+  };
+  const ButtonCase cases[] = {
+      {"a tablet's left button", EvemuTablet("Tablet"), EvemuTabletFrame},
+      {"a pen tool", EvemuPenPointer("Pen"), EvemuPenFrame},
+  };
+  const struct {
+    long long time;
+    int down;
+    int x, y;
+  } frames[] = {{10000, 1, 30, 40}, {40000, 0, 31, 40}, {70000, 1, 50, 60}, {100000, -1, 70, 60}};
+  const Pointer expected[] = {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {70, 60, 1}};
+  for (const ButtonCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    std::string events;
+    for (const auto& frame : frames) {
+      events += item.frame(frame.time, frame.down, PointerValue(frame.x, TOUCH_SCREEN_WIDTH),
+                           PointerValue(frame.y, TOUCH_SCREEN_HEIGHT));
+    }
+    Devices({{PANEL, item.device + events}});
+    Start();
+    ASSERT_EQ(1, PointerEnabled());
+    EXPECT_EQ(REST, StepAt(0));
+    for (int step = 0; step < 4; ++step) {
+      EXPECT_EQ(expected[step], StepAt((step + 1) * FRAME_US)) << "update " << step + 1;
+    }
+    EXPECT_EQ(TOUCH_NO_PRESSURE, PointerLastRead().values.pressure);  // neither has ABS_PRESSURE
     InputQuit();
   }
 }

@@ -257,41 +257,76 @@ TEST_F(ProbeDeviceTest, GrabTakesThePanelWhileProbingAndGivesItBack) {
   EXPECT_EQ(0, FakeEvdevGrabs(PANEL));
 }
 
+// What the list says of each device must be what the touch choice does: a pointing device
+// is the pen only where there is no panel, and a mouse never.
 TEST_F(ProbeDeviceTest, ListDevicesSaysWhatEachIsAndWhyItIsNoPen) {
-  const std::pair<const char*, std::string> devices[] = {
-      {"/dev/input/event3", EvemuPanelWithoutY("Half Panel")},
-      {"/dev/input/event1", EvemuKeyboard("Keys")},
-      {"/dev/input/event10", EvemuTouchPanel("Second Panel", 0, 4095, 0, 4095)},
-      {"/dev/input/event2", FinePanel()},
-      {"/dev/input/event4", EvemuPressurePanel("Pressure Panel", 3190, 2390)},
-      {"/dev/input/event5", FinePanel() + "# fake: denied\n"},
+  const std::string TABLET_TAKEN =
+      "/dev/input/event6 \"Tablet\": X 0..32767, Y 0..32767; the pen: no panel, the first pointing "
+      "device, pen from BTN_LEFT\n";
+  const std::string MOUSE = "/dev/input/event7 \"Mouse\": no X, Y or pressure axis; not a pen: has no ABS_X\n";
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> devices;
+    std::string listed;
+  } cases[] = {
+      {"panels first",
+       {{"/dev/input/event3", EvemuPanelWithoutY("Half Panel")},
+        {"/dev/input/event1", EvemuKeyboard("Keys")},
+        {"/dev/input/event10", EvemuTouchPanel("Second Panel", 0, 4095, 0, 4095)},
+        {"/dev/input/event2", FinePanel()},
+        {"/dev/input/event4", EvemuPressurePanel("Pressure Panel", 3190, 2390)},
+        {"/dev/input/event5", FinePanel() + "# fake: denied\n"},
+        {"/dev/input/event6", EvemuTablet("Tablet")}},
+       "/dev/input/event1 \"Keys\": no X, Y or pressure axis; not a pen: has no ABS_X\n"
+       "/dev/input/event2 \"Fine Panel\": X 0..3190, Y 0..2390, pressure 0..255, BTN_TOUCH; the pen: "
+       "the first panel a search finds\n"
+       "/dev/input/event3 \"Half Panel\": X 0..4095, BTN_TOUCH; not a pen: has no ABS_Y\n"
+       "/dev/input/event4 \"Pressure Panel\": X 0..3190, Y 0..2390, pressure 0..1023; a pen only when "
+       "chosen with --touch: no BTN_TOUCH, the pen from ABS_PRESSURE\n"
+       "/dev/input/event5: no read permission\n"
+       "/dev/input/event6 \"Tablet\": X 0..32767, Y 0..32767; a pen when chosen with --touch, pen from "
+       "BTN_LEFT (a search takes another first)\n"
+       "/dev/input/event10 \"Second Panel\": X 0..4095, Y 0..4095, pressure 0..255, BTN_TOUCH; a pen "
+       "when chosen with --touch (a search takes another first)\n"},
+      {"a panel after the pointing device",
+       {{"/dev/input/event6", EvemuTablet("Tablet")},
+        {"/dev/input/event10", EvemuTouchPanel("Second Panel", 0, 4095, 0, 4095)}},
+       "/dev/input/event6 \"Tablet\": X 0..32767, Y 0..32767; a pen when chosen with --touch, pen from "
+       "BTN_LEFT (a search takes another first)\n"
+       "/dev/input/event10 \"Second Panel\": X 0..4095, Y 0..4095, pressure 0..255, BTN_TOUCH; the pen: "
+       "the first panel a search finds\n"},
+      {"no panel", {{"/dev/input/event6", EvemuTablet("Tablet")}, {"/dev/input/event7", EvemuMouse("Mouse")}},
+       TABLET_TAKEN + MOUSE},
+      {"no panel and a pen tablet after",
+       {{"/dev/input/event6", EvemuTablet("Tablet")},
+        {"/dev/input/event7", EvemuMouse("Mouse")},
+        {"/dev/input/event8", EvemuPenPointer("Pen")},
+        {"/dev/input/event9", EvemuAbsoluteMouse("Absolute Mouse")}},
+       TABLET_TAKEN + MOUSE +
+           "/dev/input/event8 \"Pen\": X 0..32767, Y 0..32767; a pen when chosen with --touch, pen "
+           "from BTN_TOOL_PEN (a search takes another first)\n"
+           "/dev/input/event9 \"Absolute Mouse\": X 0..32767, Y 0..32767; not a pen: has neither "
+           "BTN_TOUCH nor ABS_PRESSURE\n"},
   };
-  std::string config;
-  int number = 0;
-  for (const auto& [path, text] : devices) {
-    std::string file = "device" + std::to_string(number++) + ".evemu";
-    WriteFile(file, text);
-    config += (config.empty() ? "" : ";") + std::string(path) + "=" + dir + "/" + file;
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.what);
+    std::string config;
+    int number = 0;
+    for (const auto& [path, text] : item.devices) {
+      std::string file = "device" + std::to_string(number++) + ".evemu";
+      WriteFile(file, text);
+      config += (config.empty() ? "" : ";") + std::string(path) + "=" + dir + "/" + file;
+    }
+    FakeEvdevConfigure(config.c_str());
+    FILE* out = tmpfile();
+    ASSERT_EQ(0, TouchDeviceList(out));
+    rewind(out);
+    std::string listed;
+    char line[512];
+    while (fgets(line, sizeof line, out) != nullptr) listed += line;
+    fclose(out);
+    EXPECT_EQ(item.listed, listed);
   }
-  FakeEvdevConfigure(config.c_str());
-  FILE* out = tmpfile();
-  ASSERT_EQ(0, TouchDeviceList(out));
-  rewind(out);
-  std::string listed;
-  char line[512];
-  while (fgets(line, sizeof line, out) != nullptr) listed += line;
-  fclose(out);
-  EXPECT_EQ(
-      "/dev/input/event1 \"Keys\": no X, Y or pressure axis; not a pen: has no ABS_X\n"
-      "/dev/input/event2 \"Fine Panel\": X 0..3190, Y 0..2390, pressure 0..255, BTN_TOUCH; the pen: "
-      "the first panel a search finds\n"
-      "/dev/input/event3 \"Half Panel\": X 0..4095, BTN_TOUCH; not a pen: has no ABS_Y\n"
-      "/dev/input/event4 \"Pressure Panel\": X 0..3190, Y 0..2390, pressure 0..1023; a pen only when "
-      "chosen with --touch: no BTN_TOUCH, the pen from ABS_PRESSURE\n"
-      "/dev/input/event5: no read permission\n"
-      "/dev/input/event10 \"Second Panel\": X 0..4095, Y 0..4095, pressure 0..255, BTN_TOUCH; a pen "
-      "when chosen with --touch (a search takes another first)\n",
-      listed);
 }
 
 // ---- the raw driver's device

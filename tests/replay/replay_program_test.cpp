@@ -116,14 +116,20 @@ class ReplayProgramTest : public ProgramTest {
         if (steps[i].touch.kind == TOUCH_READ_SHORT) TouchScriptFailReads(1, 9);
       }
       frames.emplace_back();
-      AppFrameLogic(&loop);
-      for (int line = 0; line < TextLineCount(); ++line) frames.back().lines.push_back(TextLine(line));
-      if (grab) ScreenSetPresentHook(GrabFrame, &frames.back());
-      quit = AppFrameDraw(&loop);
+      quit = RunFrame(&loop, &frames.back(), grab);
     }
     AppShutdown(&loop);
     differing = AppModesEnd();
     return frames;
+  }
+
+  // One frame of the loop: its status lines and, with grab, the pixels it presented go into
+  // *frame. Gives what AppFrameDraw gives: 1 to quit.
+  static int RunFrame(AppLoop* loop, Frame* frame, bool grab = true) {
+    AppFrameLogic(loop);
+    for (int line = 0; line < TextLineCount(); ++line) frame->lines.push_back(TextLine(line));
+    if (grab) ScreenSetPresentHook(GrabFrame, frame);
+    return AppFrameDraw(loop);
   }
 
   int differing = 0;  // replayed frames that differed from the recording, in the last Run
@@ -319,6 +325,50 @@ TEST_F(ReplayProgramTest, HoldKeepsTheLastStepWithoutQuitting) {
   for (size_t i = 2; i < held.steps.size(); ++i) EXPECT_EQ(held.steps[1], held.steps[i]);
   Seen ended = ReplayInput("hold.session");
   EXPECT_EQ(2u, ended.steps.size());
+}
+
+// A recording's last step holds the quit that ended it (here START with SELECT). With hold
+// that step is played, its frame presented, and then the frame stays: no step runs and
+// nothing is drawn, only time passes, until a quit from outside the replay.
+TEST_F(ReplayProgramTest, HoldStaysOnTheLastFrameUntilAQuitFromOutside) {
+  Script script;
+  std::vector<Frame> recorded = Record(script.steps, "run.session");
+  const struct {
+    const char* what;
+    void (*push)();
+  } outside[] = {
+      {"closing the window", PushQuit},
+      {"Escape", [] { PushKey(true, SDLK_ESCAPE); }},
+  };
+  for (const auto& item : outside) {
+    SCOPED_TRACE(item.what);
+    AppOptions options = {};
+    options.replay = "run.session";
+    options.hold = 1;
+    testClock.now = 1;
+    ASSERT_EQ(0, AppModesBegin(options));
+    AppLoop loop = {};
+    ASSERT_EQ(0, AppStart(&loop));
+    std::vector<Frame> frames(recorded.size() + 10);
+    for (Frame& frame : frames) ASSERT_EQ(0, RunFrame(&loop, &frame));
+    EXPECT_EQ(static_cast<int>(recorded.size()), loop.stepCount);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      EXPECT_EQ(recorded[i].lines, frames[i].lines) << "frame " << i;
+      EXPECT_TRUE(recorded[i].pixels == frames[i].pixels) << "frame " << i << " differs";
+    }
+    for (size_t i = recorded.size(); i < frames.size(); ++i) {
+      EXPECT_TRUE(frames[i].pixels.empty()) << "frame " << i << " was presented";
+    }
+    unsigned before = testClock.now;
+    Frame held;
+    EXPECT_EQ(0, RunFrame(&loop, &held));
+    EXPECT_EQ(before + FRAME_MS, testClock.now);
+    item.push();
+    EXPECT_EQ(1, RunFrame(&loop, &held));
+    EXPECT_EQ(static_cast<int>(recorded.size()), loop.stepCount);
+    AppShutdown(&loop);
+    EXPECT_EQ(0, AppModesEnd());
+  }
 }
 
 // The recording keeps each frame's digest; its replay compares them and names the first
