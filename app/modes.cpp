@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/app.h"
 #include "app/options.h"
-#include "capture/capture.h"
+#include "screen/capture.h"
 #include "platform/platform.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"

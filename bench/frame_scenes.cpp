@@ -7,7 +7,7 @@
 
 #include "session/road.h"
 #include "tests/support/touch_script.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 const char* const FRAME_SCENES[FRAME_SCENE_COUNT] = {"start", "play", "turn", "glide"};
 

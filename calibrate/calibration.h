@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "calibrate/affine_fit.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 const int CALIBRATION_SHORT_FIELDS = 7;  // a0 .. a6
 const int CALIBRATION_FIELDS = 10;       // with xres, yres and the rotation

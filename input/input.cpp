@@ -11,7 +11,7 @@
 #include "calibrate/calibration.h"
 #include "platform/platform.h"
 #include "session/road.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 struct Calibration;
 

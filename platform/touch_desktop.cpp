@@ -6,7 +6,7 @@
 
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 // Under sdl12-compat, SDL2 captures the mouse while a button is held and the window keeps
 // the mouse focus as long as it does, so a drag out of the window would keep the pen down

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 int TouchDeviceOpen(const char* path, int flags);  // 0 when a device opened, -1 when none did
 void TouchDeviceRead(TouchRead* read);  // one read; TOUCH_READ_OFF while none is open

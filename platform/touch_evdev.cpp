@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/touch_sources.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 struct libevdev;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 // What the summary holds the figures against; PROBE_THRESHOLDS are the defaults (the
 // README says where each comes from).

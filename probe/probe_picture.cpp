@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "text/text.h"
 
 // Colours that a 16-bit surface keeps exactly.

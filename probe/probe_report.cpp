@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/capture.h"
+#include "screen/capture.h"
 #include "probe/probe_picture.h"
 #include "text/text.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "session/session.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 // The system's clock; tests put one in that moves only when the loop sleeps.
 struct RoadClock {

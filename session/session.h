@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 const int SESSION_FORMAT_VERSION = 2;  // written; version 1 is still read
 const int SESSION_MAX_TICKS = 8;

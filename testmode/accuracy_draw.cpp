@@ -8,7 +8,7 @@
 #include "input/input.h"
 #include "platform/platform.h"
 #include "session/road.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The pad page: every button of pad 0 (and pad 1 when a second joystick is there) as a
 // labelled box, lit while held, with the number of presses seen since the mode opened.
 #include "input/input.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 
 namespace {

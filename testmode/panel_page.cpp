@@ -7,7 +7,7 @@
 
 #include "probe/probe_report.h"
 #include "session/road.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 #include "text/text.h"
 

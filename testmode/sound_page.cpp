@@ -5,7 +5,7 @@
 
 #include "input/input.h"
 #include "sound/sound.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "input/input.h"
 #include "screen/screen.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 
 namespace {

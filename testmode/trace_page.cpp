@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "input/input.h"
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 #include "testmode/test_pages.h"
 
 namespace {

@@ -26,7 +26,7 @@ PAGE_TURNS = 4  # R from the pen trace page to the panel page
 
 
 def raw_for(quotient, scale, raw_min=200, raw_span=3750):
-    """The pointer's raw value for a pixel (touch/touch.cpp TouchSampleForPoint)."""
+    """The pointer's raw value for a pixel (platform/touch.cpp TouchSampleForPoint)."""
     numerator = quotient * raw_span + raw_min * scale
     return (numerator + scale - 1) // scale
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 // tslib's linear module after reading pointercal: a[7], the screen it was made for, the
 // rotation. The defaults are the module's own where the file stops short.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "capture/capture.h"
+#include "screen/capture.h"
 #include "screen/screen.h"
 #include "tests/support/program_test.h"
 #include "tests/support/test_support.h"

@@ -19,7 +19,7 @@
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 // ---- the touch sample ----
 

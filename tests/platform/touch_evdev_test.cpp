@@ -12,7 +12,7 @@
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
 #include "tests/support/test_support.h"
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "app/modes.h"
 #include "app/options.h"
-#include "capture/capture.h"
+#include "screen/capture.h"
 #include "probe/probe.h"
 #include "probe/probe_picture.h"
 #include "tests/support/test_support.h"

@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "session/road.h"
 #include "app/modes.h"
-#include "capture/capture.h"
+#include "screen/capture.h"
 #include "app/options.h"
 #include "input/input.h"
 #include "session/road.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 void TouchScriptReset();  // device present (an open one stays open), empty list, counters cleared
 void TouchScriptSetMissing(int missing);   // 1: the device does not open

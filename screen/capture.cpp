@@ -1,4 +1,4 @@
-#include "capture/capture.h"
+#include "screen/capture.h"
 
 #include <sys/stat.h>
 

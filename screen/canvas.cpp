@@ -1,4 +1,4 @@
-#include "testmode/canvas.h"
+#include "screen/canvas.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "touch/touch.h"
+#include "platform/touch.h"
 
 #include <time.h>
 
