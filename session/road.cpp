@@ -133,10 +133,12 @@ int RoadRecord(const char* path, const SessionHeader& header) {
   return 0;
 }
 
-static void RoadRecordTouch(const TouchRead& read, const TouchReport* reports) {
+// Keeps no more reports than the source handed out, whatever the read says it counted.
+static void RoadRecordTouch(const TouchRead& read, const TouchReport* reports, int reportCount) {
   SessionStep& step = road.record.step;
   step.touch = read;
-  step.touch.reportCount = read.reportCount < SESSION_MAX_REPORTS ? read.reportCount : SESSION_MAX_REPORTS;
+  int kept = read.reportCount < reportCount ? read.reportCount : reportCount;
+  step.touch.reportCount = kept < SESSION_MAX_REPORTS ? kept : SESSION_MAX_REPORTS;
   for (int i = 0; i < step.touch.reportCount; ++i) step.reports[i] = reports[i];
 }
 
@@ -322,8 +324,8 @@ void RoadTouchRead(TouchRead* read) {
   }
   if (!road.recording) return;
   const TouchReport* reports = nullptr;
-  RoadTouchReports(&reports);
-  RoadRecordTouch(*read, reports);
+  int reportCount = RoadTouchReports(&reports);
+  RoadRecordTouch(*read, reports, reportCount);
 }
 
 int RoadTouchWait(int timeoutMs) {

@@ -153,7 +153,8 @@ void TextDraw(SDL_Surface* display) {
 void TextPrintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);
+  // the analyser loses va_start on this path (a known false report of its va_list check)
+  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized)
   va_end(arguments);
   TextPrint(statusLine);
 }

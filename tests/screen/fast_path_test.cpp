@@ -259,6 +259,8 @@ class TextReference {
     text = SDL_CreateRGBSurface(0, 320, 240, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     SDL_SetColorKey(text, SDL_SRCCOLORKEY, 0);
   }
+  TextReference(const TextReference&) = delete;
+  TextReference& operator=(const TextReference&) = delete;
   ~TextReference() {
     SDL_FreeSurface(font);
     SDL_FreeSurface(text);
