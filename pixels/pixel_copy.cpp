@@ -4,13 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
+// Kept as loops: the compiler would otherwise turn them back into the library calls, whose
+// string instructions count as one instruction per byte or word moved. Only GCC has the
+// switch per function; clang builds (the fuzz targets) take the loops as they come.
+#if defined(__clang__)
+#define PIXEL_KEEP_LOOPS
+#else
+#define PIXEL_KEEP_LOOPS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-// Kept as loops: the compiler would otherwise turn them back into the library calls, whose
-// string instructions count as one instruction per byte or word moved.
 // Eight registers a step: the loop's own instructions are then a small part of the copy.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelCopy(
+PIXEL_KEEP_LOOPS void PixelCopy(
     void* target, const void* source, size_t bytes) {
   Uint8* out = static_cast<Uint8*>(target);
   const Uint8* in = static_cast<const Uint8*>(source);
@@ -29,7 +36,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelCopy(
   for (; i < bytes; ++i) out[i] = in[i];
 }
 
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void PixelZero(void* target,
+PIXEL_KEEP_LOOPS void PixelZero(void* target,
                                                                              size_t bytes) {
   Uint8* out = static_cast<Uint8*>(target);
   const __m128i zero = _mm_setzero_si128();
@@ -75,7 +82,7 @@ static inline __m128i PixelKeyedEight(__m128i in, __m128i out, __m128i keys) {
   return _mm_or_si128(_mm_and_si128(hidden, out), _mm_andnot_si128(hidden, in));
 }
 
-__attribute__((optimize("no-tree-loop-distribute-patterns"), always_inline)) static inline void
+PIXEL_KEEP_LOOPS __attribute__((always_inline)) static inline void
 PixelKeyedRow(Uint16* out, const Uint16* in, int count, Uint16 key) {
   const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
   int i = 0;

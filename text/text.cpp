@@ -119,8 +119,10 @@ void TextQuit() {
 void TextPrint(const char* line) {
   if (overlay.lineCount >= TEXT_MAX_LINES || line == nullptr) return;
   char* slot = overlay.lines[overlay.lineCount];
-  strncpy(slot, line, TEXT_LINE_SIZE - 1);
-  slot[TEXT_LINE_SIZE - 1] = '\0';
+  // cut at the line's size and padded with zeros, as strncpy would, then always ended
+  size_t length = strnlen(line, TEXT_LINE_SIZE - 1);
+  memcpy(slot, line, length);
+  memset(slot + length, 0, TEXT_LINE_SIZE - length);
   overlay.lineCount += 1;
 }
 
