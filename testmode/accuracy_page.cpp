@@ -111,8 +111,9 @@ static double AccuracyMedian(const int32_t* values, int n) {
   int32_t sorted[ACCURACY_SAMPLES];
   std::copy(values, values + n, sorted);
   std::sort(sorted, sorted + n);
-  if (n % 2 == 1) return sorted[n / 2];
-  return (static_cast<double>(sorted[n / 2 - 1]) + sorted[n / 2]) / 2.0;
+  int middle = n / 2;
+  if (n % 2 == 1) return sorted[middle];
+  return (static_cast<double>(sorted[middle - 1]) + sorted[middle]) / 2.0;
 }
 
 static void AccuracyKeep(AccuracyPage* page, const TouchValues& values) {

@@ -155,8 +155,7 @@ void TextDraw(SDL_Surface* display) {
 void TextPrintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  // the analyser loses va_start on this path (a known false report of its va_list check)
-  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized)
+  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
   va_end(arguments);
   TextPrint(statusLine);
 }
