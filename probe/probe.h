@@ -11,8 +11,8 @@
 
 #include "platform/touch.h"
 
-// What the summary holds the figures against; PROBE_THRESHOLDS are the defaults (the
-// README says where each comes from).
+// What the summary holds the figures against; PROBE_THRESHOLDS are the defaults
+// (docs/probe.md says where each comes from).
 struct ProbeThresholds {
   double minReportRate;       // per second, at the 99th-percentile interval, pen down
   double maxReportGapMs;      // the longest interval while the pen is down

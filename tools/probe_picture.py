@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the probe report picture of the README from a simulated resistive panel.
+"""Makes the probe report picture of docs/probe.md from a simulated resistive panel.
 
 Usage: probe_picture.py RUN_DIR OUT_DIR
 Writes a recorded session (format 2) of a panel that reports about 200 times a second with

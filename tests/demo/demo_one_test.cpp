@@ -185,7 +185,7 @@ TEST_F(DemoOneTest, LongSessionKeepsTheTakenPointUnderThePen) {
       }
       turned += AngleApart(before.rotation, scene->rotation) > 1e-3;
     }
-    // a hair below zero is the wrap's own arithmetic, harmless (see the README)
+    // a hair below zero is the wrap's own arithmetic, harmless (see docs/reliability.md)
     ASSERT_GE(scene->rotation, -1e-5f);
     ASSERT_LE(scene->rotation, float(TURN));
     double degrees = 360.0 - double(scene->rotation) * 360.0 / TURN;
