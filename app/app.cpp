@@ -197,7 +197,7 @@ int AppMain(const AppOptions& options) {
   if (options.probe) return AppProbeRun(options, stdout);
   if (AppCalibrationBegin(options) != 0) return 1;
   if (AppModesBegin(options) != 0) return 1;
-  if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
+  if (!DisplayAvailable() || DisplayStartSdl(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
   }

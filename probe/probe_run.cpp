@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/touch_device.h"
 #include "probe/probe_report.h"
@@ -54,7 +55,7 @@ static int ProbeOpen(const ProbeOptions& options) {
   }
   if (options.record != nullptr) RoadRecord(options.record, options.header);
   bool window = options.replay == nullptr && PlatformDescribe().touchNeedsWindow;
-  if (SDL_Init(SDL_INIT_JOYSTICK | (window ? SDL_INIT_VIDEO : 0)) != 0) {
+  if (DisplayStartSdl(SDL_INIT_JOYSTICK | (window ? SDL_INIT_VIDEO : 0)) != 0) {
     puts("SDL initialize error.");
     return -1;
   }

@@ -106,6 +106,15 @@ bool HandlesSignal(pid_t pid, int signal) {
 
 bool HandlesSigint(pid_t pid) { return HandlesSignal(pid, SIGINT); }
 
+// A child that has ended and waits to be reaped: nothing more to wait for.
+bool HasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
 // The main thread waits in nanosleep only in the frame loop's pacing (SDL_Delay); it reads
 // "running" while it runs. A program that has ended reads as asleep, so the caller goes on.
 bool SleepsInTheLoop(pid_t pid) {
@@ -194,10 +203,13 @@ Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
   if (childPid != nullptr) *childPid = pid;
   time_t deadline = time(nullptr) + HANG_SECONDS;
   if (launch.interrupt || launch.interruptInLoop) {
-    while (time(nullptr) <= deadline && !HandlesSigint(pid)) usleep(10000);
+    while (time(nullptr) <= deadline && !HandlesSigint(pid) && !HasEnded(pid)) usleep(10000);
     // A signal in the middle of start-up breaks reads there (SDL's handler does not ask
     // for them to restart), so a test of what start-up loads waits for the loop.
-    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid)) usleep(1000);
+    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid) &&
+           !HasEnded(pid)) {
+      usleep(1000);
+    }
     kill(pid, SIGINT);
   }
   std::string output;
@@ -374,6 +386,28 @@ TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
     EXPECT_EQ(0, outcome.status) << "-3: it hung";
     EXPECT_EQ(fd == 1 ? "" : "SDL mixer open failed.\n", outcome.output);
   }
+}
+
+// The X server of tools/xvfb_run.sh resets whenever its last client leaves, and this
+// program is its only client: SDL 1.2 opens the display to look at it, closes it and opens
+// it again at once, and that second connection can meet the reset and be refused. The
+// program must start every time all the same.
+TEST(ProcessX11Test, StartsEveryTimeOnAServerThatResets) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
+  const int STARTS = 16;
+  int failed = 0;
+  for (int start = 1; start <= STARTS; ++start) {
+    Launch launch;
+    launch.videoDriver = "x11";
+    launch.keepDisplay = true;
+    launch.interruptInLoop = true;
+    Outcome outcome = RunProgram(launch);
+    if (outcome.status != 0 || outcome.output != "") {
+      failed += 1;
+      ADD_FAILURE() << "start " << start << ": status " << outcome.status << ", " << outcome.output;
+    }
+  }
+  EXPECT_EQ(0, failed) << "of " << STARTS << " starts";
 }
 
 // A PNG of 16383 x 16000 pixels as demo one's picture, loaded at the start, under an

@@ -18,6 +18,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <sstream>
 
 #include "app/app.h"
+#include "platform/display.h"
 
 void SdlTest::SetUp() {
   static bool started = false;
@@ -25,7 +26,8 @@ void SdlTest::SetUp() {
     // headless even when a test program is run by hand outside ctest
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(0, SDL_Init(APP_SDL_FLAGS)) << SDL_GetError();
+    // as the program starts it, on a real X server too
+    ASSERT_EQ(0, DisplayStartSdl(APP_SDL_FLAGS)) << SDL_GetError();
     started = true;
   }
   char cwd[4096];
