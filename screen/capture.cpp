@@ -1,6 +1,7 @@
 #include "screen/capture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +37,13 @@ static Uint32 CapturePixel(const Uint8* p, int bytes) {
     default: return SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16
                                                      : p[2] | p[1] << 8 | p[0] << 16;
   }
+}
+
+// A frame that could not be written whole is no frame: its file goes, the reason stays.
+static void CaptureRemoveCut(const char* path) {
+  int reason = errno;
+  unlink(path);
+  errno = reason;
 }
 
 // libpng reports a fault by jumping back out of the call that met it.
@@ -76,6 +84,7 @@ int CaptureWritePng(SDL_Surface* surface, const char* path) {
   png_destroy_write_struct(&png, &info);
   if (fflush(file) != 0 || ferror(file)) result = -1;
   if (fclose(file) != 0) result = -1;
+  if (result != 0) CaptureRemoveCut(path);
   return result;
 }
 

@@ -1,7 +1,5 @@
 #include "session/road.h"
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -120,8 +118,6 @@ int RoadRecord(const char* path, const SessionHeader& header) {
   snprintf(road.record.path, sizeof road.record.path, "%s", path);
   road.record.header = header;
   RoadRecordClear();
-  // Past a file-size limit the write must fail rather than end the program.
-  signal(SIGXFSZ, SIG_IGN);
   errno = 0;
   road.record.file = fopen(path, "w");
   road.recording = 1;

@@ -17,11 +17,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -181,7 +183,7 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
 }
 
 // Waits for the child with a deadline; a hung child is killed and reported as status -3.
-int WaitWithDeadline(pid_t pid, time_t deadline) {
+int WaitWithDeadline(pid_t pid, time_t deadline, int* killedBy = nullptr) {
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (time(nullptr) > deadline) {
@@ -191,6 +193,7 @@ int WaitWithDeadline(pid_t pid, time_t deadline) {
     }
     usleep(10000);
   }
+  if (killedBy != nullptr) *killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -490,17 +493,19 @@ struct ProgramRun {
   int signal = SIGTERM;
   int signalAfterLines = 0;  // or once the watched stream has this many lines
   rlim_t fileLimit = RLIM_INFINITY;
+  int closeOutAfterLines = 0;  // the reader of standard output leaves after this many lines
 };
 
 struct Ran {
-  int status;  // exit status, or -1 when killed by a signal
+  int status;  // exit status, -1 when killed by a signal, -3 when it hung
   std::string out;
   std::string err;
+  int killedBy;  // the signal that ended it, or 0
 };
 
 Ran RunWith(const ProgramRun& run) {
   int outFds[2], errFds[2];
-  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed"};
+  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed", 0};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(outFds[1], STDOUT_FILENO);
@@ -520,12 +525,19 @@ Ran RunWith(const ProgramRun& run) {
   }
   close(outFds[1]);
   close(errFds[1]);
-  Ran ran = {0, "", ""};
+  Ran ran = {0, "", "", 0};
   bool signalled = run.signalOn.empty() && run.signalAfterLines == 0;
   pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
   std::string* streams[2] = {&ran.out, &ran.err};
   int open = 2;
-  while (open > 0 && poll(fds, 2, -1) > 0) {
+  time_t deadline = time(nullptr) + HANG_SECONDS;
+  while (open > 0 && time(nullptr) <= deadline && poll(fds, 2, 100) >= 0) {
+    if (run.closeOutAfterLines > 0 && fds[0].fd >= 0 &&
+        std::count(ran.out.begin(), ran.out.end(), '\n') >= run.closeOutAfterLines) {
+      close(fds[0].fd);
+      fds[0].fd = -1;
+      open -= 1;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
@@ -549,9 +561,10 @@ Ran RunWith(const ProgramRun& run) {
       signalled = true;
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  ran.status = WaitWithDeadline(pid, deadline, &ran.killedBy);
   return ran;
 }
 
@@ -744,6 +757,49 @@ TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
   EXPECT_EQ(44, std::count(reports.begin(), reports.end(), '\n')) << reports;
 }
 
+// Past a file-size limit a write fails with EFBIG, as on a full disk, instead of the
+// signal ending the program: a captured frame that was cut is removed.
+TEST_F(ScratchTest, FileSizeLimitEndsTheCaptureWithOneMessageAndNoCutFrame) {
+  std::string shots = scratch + "/shots";
+  ProgramRun run;
+  run.arguments = {"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots};
+  run.fileLimit = 1000;  // a frame takes several kilobytes
+  Ran ran = RunWith(run);
+  EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: capture stopped: " + shots + "/step-000001.png: File too large\n", ran.err);
+  EXPECT_TRUE(std::filesystem::is_empty(shots)) << "a cut frame was left";
+}
+
+// A recording into a FIFO whose reader reads the header and leaves: the next step's write
+// fails with EPIPE, one message, and the program runs on until it is ended.
+TEST_F(ScratchTest, RecordingIntoAPipeWhoseReaderLeavesStopsWithOneMessage) {
+  std::string fifo = scratch + "/session.fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // opened first, so that the program's open goes on; not for the program to inherit
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_NE(-1, reader);
+  std::thread leaver([reader] {
+    std::string header;
+    char buffer[256];
+    for (int wait = 0; wait < 3000 && header.find('\n') == std::string::npos; ++wait) {
+      ssize_t got = read(reader, buffer, sizeof buffer);
+      if (got > 0) header.append(buffer, static_cast<size_t>(got));
+      if (got <= 0) usleep(10000);
+    }
+    close(reader);
+  });
+  ProgramRun run;
+  run.arguments = {"--record", fifo};
+  run.signalOn = "tapwise: recording stopped";
+  run.watchErr = true;
+  Ran ran = RunWith(run);
+  leaver.join();
+  EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: recording stopped: " + fifo + ": Broken pipe\n", ran.err);
+}
+
 TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};
@@ -756,6 +812,17 @@ TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   EXPECT_NE(std::string::npos, ran.out.find("\n# device \"the mouse over the window\": X 0..319, Y 0..239\n"))
       << ran.out;
   EXPECT_NE(std::string::npos, ran.out.find("\n# lost reads: 0 (0 failed, 0 short, 0 dropped); at most 0: pass\n"));
+}
+
+// Like any program in a pipeline: when the reader of its output leaves (head), it ends.
+TEST(ProbeProcessTest, ProbeEndsWhenTheReaderOfItsOutputLeaves) {
+  ProgramRun run;
+  run.arguments = {"--probe", "--csv"};
+  run.closeOutAfterLines = 3;
+  Ran ran = RunWith(run);
+  EXPECT_NE(-3, ran.status) << "it went on reading";
+  EXPECT_EQ(0, ran.status) << strsignal(ran.killedBy);
+  EXPECT_EQ("", ran.err);
 }
 
 }  // namespace
