@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/touch_device.h"
 #include "platform/touch_sources.h"
@@ -19,7 +20,7 @@ namespace {
 enum TouchSource { TOUCH_SOURCE_NONE, TOUCH_SOURCE_RAW, TOUCH_SOURCE_EVDEV };
 
 struct TouchChoice {
-  char path[256];  // the explicit choice; empty when there is none
+  std::string path;  // the explicit choice, whole; empty when there is none
   int source;      // TouchSource: what the open found
   int rawFd;       // the raw device's descriptor while it is the source
   TouchDeviceInfo info;
@@ -42,12 +43,12 @@ const char* const TOUCH_INPUT_DIR = "/dev/input";
 const char* const TOUCH_EVENT_PREFIX = "event";
 
 int TouchDeviceSetPath(const char* path) {
-  snprintf(choice.path, sizeof choice.path, "%s", path != nullptr ? path : "");
+  choice.path = path != nullptr ? path : "";
   return 0;
 }
 
 static const char* TouchExplicitPath() {
-  if (choice.path[0] != '\0') return choice.path;
+  if (!choice.path.empty()) return choice.path.c_str();
   const char* fromEnvironment = getenv(TOUCH_ENVIRONMENT);
   return fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : nullptr;
 }

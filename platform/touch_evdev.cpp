@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace {
 struct TouchEvdev {
   int fd;  // -1 while no event device is open
   libevdev* device;
-  char path[256];
+  char path[PATH_MAX];  // it opened, so it fits
   unsigned penKey;      // the key that is the pen; 0 where the pen comes from ABS_PRESSURE
   int eventSeen;        // 1 once any event has been read
   int restGiven;        // 1 once the pen-up rest sample has gone out

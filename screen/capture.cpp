@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,11 +17,14 @@
 
 namespace {
 
+// The longest "/step-....png" a frame's name adds to the folder.
+const size_t CAPTURE_NAME_MAX = 32;
+
 struct Capture {
   int active;
   int every;
   int steps;  // frames presented since the start: one logic step each
-  char dir[1024];
+  char dir[PATH_MAX - CAPTURE_NAME_MAX];  // a longer one is refused: its frames could not open
 };
 
 Capture capture;
@@ -107,11 +111,15 @@ int CaptureAvailable() {
 
 int CaptureStart(const char* dir, int every) {
   capture = Capture();
-  snprintf(capture.dir, sizeof capture.dir, "%s", dir);
   if (!CaptureAvailable()) {
     fprintf(stderr, "tapwise: this build cannot capture: it was built without libpng\n");
     return -1;
   }
+  if (strlen(dir) >= sizeof capture.dir) {
+    fprintf(stderr, "tapwise: no capture: %s: %s\n", dir, strerror(ENAMETOOLONG));
+    return -1;
+  }
+  snprintf(capture.dir, sizeof capture.dir, "%s", dir);
   if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
     fprintf(stderr, "tapwise: no capture: %s: %s\n", dir, strerror(errno));
     return -1;
@@ -125,7 +133,7 @@ void CapturePresented(Screen* screen, int keep) {
   if (!capture.active) return;
   capture.steps += 1;
   if (capture.steps % capture.every != 0 && !keep) return;
-  char path[sizeof capture.dir + 32];
+  char path[PATH_MAX];
   snprintf(path, sizeof path, "%s/step-%06d.png", capture.dir, capture.steps);
   if (CaptureWritePng(screen->display, path) != 0) {
     fprintf(stderr, "tapwise: capture stopped: %s: %s\n", path,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/touch_device.h"
 
@@ -36,7 +37,7 @@ struct RoadReplayState {
 
 struct RoadRecordState {
   FILE* file;
-  char path[SESSION_TEXT_SIZE];
+  std::string path;  // whole, for the message
   SessionHeader header;
   int headerWritten;
   int stepOpen;  // a step has begun: the next one writes it
@@ -77,7 +78,7 @@ static void RoadRecordClear() {
 }
 
 static void RoadRecordFail() {
-  fprintf(stderr, "tapwise: recording stopped: %s: %s\n", road.record.path,
+  fprintf(stderr, "tapwise: recording stopped: %s: %s\n", road.record.path.c_str(),
           errno != 0 ? strerror(errno) : "cannot be written");
   if (road.record.file != nullptr) fclose(road.record.file);
   road.record.file = nullptr;
@@ -115,7 +116,7 @@ static void RoadRecordWrite() {
 
 int RoadRecord(const char* path, const SessionHeader& header) {
   road.record = RoadRecordState();
-  snprintf(road.record.path, sizeof road.record.path, "%s", path);
+  road.record.path = path;
   road.record.header = header;
   RoadRecordClear();
   errno = 0;

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <iterator>
@@ -452,6 +453,12 @@ static bool SessionReadHeader(SessionReader* reader) {
 
 int SessionOpen(SessionReader* reader, const char* path) {
   memset(reader, 0, sizeof *reader);
+  if (strlen(path) >= sizeof reader->path) {
+    // no file of the system has such a path; the message shows as much of it as it holds
+    snprintf(reader->message, sizeof reader->message, "%.*s...: %s", SESSION_PATH_SIZE - 1, path,
+             strerror(ENAMETOOLONG));
+    return -1;
+  }
   reader->lineMax = SESSION_LINE_MAX_V1;
   snprintf(reader->path, sizeof reader->path, "%s", path);
   reader->file = fopen(path, "rb");
@@ -472,7 +479,7 @@ int SessionRead(SessionReader* reader, SessionStep* step) {
     if (result == LINE_BAD) return -1;
     if (result != LINE_READ) return 0;
     if (SessionSkipped(line)) continue;
-    char what[SESSION_MESSAGE_SIZE - SESSION_TEXT_SIZE - 16];
+    char what[SESSION_WHAT_SIZE];
     if (SessionParseStep(line, step, what, sizeof what, reader->version) != 0) {
       SessionFail(reader, what);
       return -1;

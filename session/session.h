@@ -28,6 +28,7 @@
 
 #include <SDL/SDL.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +44,9 @@ const int SESSION_MAX_REPORTS = TOUCH_REPORTS_MAX;
 const int SESSION_LINE_MAX_V1 = 4096;
 const int SESSION_LINE_MAX = 32768;
 const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
-const int SESSION_MESSAGE_SIZE = 640;  // the path, a line number and what is wrong
+const int SESSION_PATH_SIZE = PATH_MAX;  // a file's path, NUL included: any that opens
+const int SESSION_WHAT_SIZE = 256;   // what is wrong with a line
+const int SESSION_MESSAGE_SIZE = SESSION_PATH_SIZE + SESSION_WHAT_SIZE + 16;  // "FILE:LINE: what"
 
 enum SessionEventKind {
   SESSION_KEY_DOWN,
@@ -82,7 +85,7 @@ struct SessionHeader {
 
 struct SessionReader {
   FILE* file;
-  char path[SESSION_TEXT_SIZE];
+  char path[SESSION_PATH_SIZE];
   int version;  // the file's format version
   int lineMax;  // the longest line that version allows
   int resolutionGiven;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,7 @@
 
 #include "demo/demo_one.h"
 #include "session/session.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -736,6 +738,60 @@ TEST_F(ScratchTest, ReplayThatDrawsOtherFramesEndsWithStatusOne) {
   Ran unchecked = RunArguments({"--replay", path, "--no-check"});
   EXPECT_EQ(0, unchecked.status);
   EXPECT_EQ("", unchecked.err);
+}
+
+// Paths longer than the buffers that once held them: the files are those the user named,
+// and every message names them whole.
+TEST_F(ScratchTest, LongPathsAreUsedWhole) {
+  std::string deep = MakeDeepFolder(scratch, 1200);
+  {
+    SCOPED_TRACE("--capture");
+    std::string shots = deep + "/shots";
+    Ran ran = RunArguments({"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots});
+    EXPECT_EQ(0, ran.status);
+    EXPECT_EQ("", ran.err);
+    EXPECT_EQ(0, access((shots + "/step-000001.png").c_str(), F_OK));
+  }
+  {
+    SCOPED_TRACE("--record");
+    ProgramRun run;
+    run.arguments = {"--record", deep + "/no/such/folder/s.session"};
+    run.signalOn = "tapwise: recording stopped";
+    run.watchErr = true;
+    Ran ran = RunWith(run);
+    EXPECT_EQ(0, ran.status);
+    EXPECT_EQ("tapwise: recording stopped: " + deep + "/no/such/folder/s.session: No such file or directory\n",
+              ran.err);
+  }
+  {
+    SCOPED_TRACE("--replay");
+    std::ofstream(deep + "/notes.txt") << "shopping list\n";
+    Ran ran = RunArguments({"--replay", deep + "/notes.txt"});
+    EXPECT_EQ(1, ran.status);
+    EXPECT_EQ("tapwise: no replay: " + deep + "/notes.txt:1: not a tapwise session\n", ran.err);
+  }
+}
+
+// Paths the system would refuse (PATH_MAX) are refused with the reason, never cut to
+// another file: a capture folder whose frame names would not fit (the run goes on without
+// capturing), a recording, a session to replay.
+TEST_F(ScratchTest, PathsTooLongForTheSystemAreRefusedWithTheReason) {
+  std::string deep = MakeDeepFolder(scratch, 4000);
+  std::string shots = deep + "/" + std::string(4090 - deep.size() - 1, 's');
+  std::string story = TAPWISE_SOURCE_DIR "/tests/data/story.session";
+  Ran ran = RunArguments({"--replay", story, "--capture", shots});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: no capture: " + shots + ": File name too long\n", ran.err);
+
+  std::string session = deep + "/" + std::string(200, 's');
+  ran = RunArguments({"--replay", story, "--record", session});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: recording stopped: " + session + ": File name too long\n", ran.err);
+
+  ran = RunArguments({"--replay", session});
+  EXPECT_EQ(1, ran.status);
+  EXPECT_EQ("tapwise: no replay: " + session.substr(0, PATH_MAX - 1) + "...: File name too long\n",
+            ran.err);
 }
 
 // The probe over the recorded story, with its report folder: the picture, the summary and

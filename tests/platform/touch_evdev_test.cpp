@@ -1,6 +1,8 @@
 // The handheld's touch sources over a stand-in of the kernel's input-event devices: which
 // device is chosen and what is said about it, and how the panel's events become the
 // pointer through the real libevdev and the real input module.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -225,6 +227,23 @@ TEST_F(TouchEvdevTest, APointingDeviceOnlyWhereNoPanelIsAndNeverAMouse) {
     ExpectOpens(item.devices, item.opens);
     InputQuit();
     TouchDeviceSetPath(nullptr);
+  }
+}
+
+// A chosen path is opened as it was given, however long; the environment's too.
+TEST_F(TouchEvdevTest, ALongChosenPathIsOpenedWhole) {
+  Devices({});
+  std::string fifo = MakeDeepFolder(dir, 600) + "/touch";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (bool option : {true, false}) {
+    SCOPED_TRACE(option ? "--touch" : "TAPWISE_TOUCH");
+    if (option) TouchDeviceSetPath(fifo.c_str());
+    if (!option) setenv("TAPWISE_TOUCH", fifo.c_str(), 1);
+    EXPECT_EQ("", Start());
+    EXPECT_EQ(1, PointerEnabled());
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+    unsetenv("TAPWISE_TOUCH");
   }
 }
 
