@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/touch_device.h"
 
 namespace {
@@ -86,22 +88,18 @@ static void RoadRecordFail() {
   RoadJournaled();
 }
 
-// A header value is one line: control characters in a device's name must not break the file.
-static void RoadOneLine(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (static_cast<unsigned char>(*text) < 0x20) *text = '?';
-  }
-}
-
 // Once the touch device is open (or the first step comes without one), the header is
-// completed with what the device says of itself and written.
+// completed with the device the run reads, or the one it tried, and what the device says of
+// itself, and written. A header value is one line: control characters in a device's name
+// or path must not break the file.
 static void RoadRecordHeader() {
   if (road.record.headerWritten || !road.recording) return;
   road.record.headerWritten = 1;
   SessionHeader& header = road.record.header;
+  if (header.touch[0] == '\0') PrintableCopy(header.touch, sizeof header.touch, PlatformDescribe().touchSource);
   header.device = RoadTouchInfo();
   header.device.path[0] = '\0';
-  RoadOneLine(header.device.name);
+  PrintableCopy(header.device.name, sizeof header.device.name, RoadTouchInfo().name);
   errno = 0;
   if (SessionWriteHeader(road.record.file, header) != 0) RoadRecordFail();
 }

@@ -496,6 +496,7 @@ struct ProgramRun {
   int signalAfterLines = 0;  // or once the watched stream has this many lines
   rlim_t fileLimit = RLIM_INFINITY;
   int closeOutAfterLines = 0;  // the reader of standard output leaves after this many lines
+  std::string program = PROGRAM;
 };
 
 struct Ran {
@@ -519,10 +520,10 @@ Ran RunWith(const ProgramRun& run) {
     struct rlimit limit = {run.fileLimit, run.fileLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
     if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
-    std::vector<char*> argv = {const_cast<char*>(PROGRAM.c_str())};
+    std::vector<char*> argv = {const_cast<char*>(run.program.c_str())};
     for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(PROGRAM.c_str(), argv.data());
+    execv(run.program.c_str(), argv.data());
     _exit(92);
   }
   close(outFds[1]);
@@ -868,6 +869,18 @@ TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   EXPECT_NE(std::string::npos, ran.out.find("\n# device \"the mouse over the window\": X 0..319, Y 0..239\n"))
       << ran.out;
   EXPECT_NE(std::string::npos, ran.out.find("\n# lost reads: 0 (0 failed, 0 short, 0 dropped); at most 0: pass\n"));
+}
+
+// The handheld build's probe names the device it was told to read when that is refused, not
+// the raw device it was not told to read.
+TEST(ProbeProcessTest, WithoutItsTouchDeviceTheProbeNamesTheOneChosen) {
+  ProgramRun run;
+  run.program = HANDHELD_PROGRAM;
+  run.arguments = {"--probe", "--touch", "/dev/input/tapwise-no-such-device"};
+  Ran ran = RunWith(run);
+  EXPECT_EQ(1, ran.status);
+  EXPECT_EQ("Touch: cannot open /dev/input/tapwise-no-such-device: No such file or directory\n", ran.out);
+  EXPECT_EQ("tapwise: no touch device: /dev/input/tapwise-no-such-device\n", ran.err);
 }
 
 // Like any program in a pipeline: when the reader of its output leaves (head), it ends.
