@@ -23,7 +23,8 @@
 //        (-32768..32767); quit
 // DIGEST 8 hexadecimal digits
 // A last line without its line feed is a step cut short while it was written: the reader
-// ends before it. Anything else out of place is an error naming the file and line.
+// ends before it. Anything else out of place is an error naming the file and line. A file
+// with CRLF line ends, or a UTF-8 byte-order mark before it, reads as the same file without.
 #pragma once
 
 #include <SDL/SDL.h>
@@ -92,6 +93,7 @@ struct SessionReader {
   int line;  // number of the line read last
   int stepsRead;
   int cut;   // 1 when the file ended inside a line
+  int pending;  // 1 while buffer holds the first step's line, read with the header
   SessionHeader header;
   char message[SESSION_MESSAGE_SIZE];  // the error, "FILE:LINE: what"
   char buffer[SESSION_LINE_MAX + 1];  // the line being read
