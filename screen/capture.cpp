@@ -23,7 +23,7 @@ const size_t CAPTURE_NAME_MAX = 32;
 struct Capture {
   int active;
   int every;
-  int steps;  // frames presented since the start: one logic step each
+  unsigned long long steps;  // frames presented since the start: one logic step each
   char dir[PATH_MAX - CAPTURE_NAME_MAX];  // a longer one is refused: its frames could not open
 };
 
@@ -129,12 +129,25 @@ int CaptureStart(const char* dir, int every) {
   return 0;
 }
 
+// Six digits up to step 999999, as always. A longer number has a letter before it that
+// counts its digits past six (a for seven, b for eight, ...): letters sort after digits, so
+// the names sort in step order however long the run.
+static void CaptureFramePath(char* path, size_t size, unsigned long long step) {
+  char digits[21];  // the 20 digits of the largest count
+  int count = snprintf(digits, sizeof digits, "%06llu", step);
+  if (count <= 6) {
+    snprintf(path, size, "%s/step-%s.png", capture.dir, digits);
+  } else {
+    snprintf(path, size, "%s/step-%c%s.png", capture.dir, 'a' + (count - 7), digits);
+  }
+}
+
 void CapturePresented(Screen* screen, int keep) {
   if (!capture.active) return;
   capture.steps += 1;
-  if (capture.steps % capture.every != 0 && !keep) return;
+  if (capture.steps % static_cast<unsigned>(capture.every) != 0 && !keep) return;
   char path[PATH_MAX];
-  snprintf(path, sizeof path, "%s/step-%06d.png", capture.dir, capture.steps);
+  CaptureFramePath(path, sizeof path, capture.steps);
   if (CaptureWritePng(screen->display, path) != 0) {
     fprintf(stderr, "tapwise: capture stopped: %s: %s\n", path,
             errno != 0 ? strerror(errno) : "cannot be written");
