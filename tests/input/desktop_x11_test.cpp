@@ -159,7 +159,10 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
     // a window at the screen's edge leaves no room on that side
     if (windowX + drag.x < 0 || windowY + drag.y < 0) continue;
     SCOPED_TRACE("dragged out to " + std::to_string(drag.x) + ", " + std::to_string(drag.y));
-    Xdo("mousemove --window W 160 120 mousedown 1");
+    // back over the window with the button up, as a hand comes back, before it presses
+    Xdo("mousemove --window W 160 120");
+    ASSERT_EQ((Pointer{160, 120, 0}), UpdateUntil({160, 120, 0}));
+    Xdo("mousedown 1");
     ASSERT_EQ((Pointer{160, 120, 1}), UpdateUntil({160, 120, 1}));
     Xdo("mousemove --window W -- " + std::to_string(drag.x) + " " + std::to_string(drag.y));
     EXPECT_EQ(drag.expected, UpdateUntil(drag.expected));
@@ -169,11 +172,46 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
   EXPECT_GE(dragged, 2);
 }
 
+// A button let go off the window after a drag out, and a drag that comes back with the
+// button still held: the pen is up when the mouse is back, on both libraries, until the
+// button is pressed over the window again. (SDL2, under sdl12-compat, ungrabs the pointer
+// when the mouse enters the window, which ends X's grab of a press that follows at once: it
+// never hears that button let go outside and reports it held.)
+TEST_F(DesktopX11Test, AButtonHeldOffTheWindowIsNoPenWhenTheMouseComesBack) {
+  MoveTo(100, 100);
+  InputUpdate();  // the rest sample
+  const struct {
+    const char* command;  // xdotool's, with W for the window
+    Pointer classic;
+    Pointer compat;
+  } STEPS[] = {
+      {"mousemove --window W 450 30", {100, 100, 0}, {319, 30, 0}},
+      {"mousemove --window W 160 120 mousedown 1", {160, 120, 1}, {160, 120, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
+      {"mouseup 1", {319, 150, 0}, {319, 150, 0}},
+      {"mousemove --window W 50 60", {50, 60, 0}, {50, 60, 0}},
+      {"mousedown 1 mouseup 1", {50, 60, 0}, {50, 60, 0}},
+      {"mousedown 1", {50, 60, 1}, {50, 60, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
+      {"mousemove --window W 60 70", {60, 70, 0}, {60, 70, 0}},
+      {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
+      {"mousedown 1", {60, 70, 1}, {60, 70, 1}},
+      {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
+  };
+  for (const auto& step : STEPS) {
+    SCOPED_TRACE(step.command);
+    Xdo(step.command);
+    const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
+    EXPECT_EQ(expected, UpdateUntil(expected));
+  }
+}
+
 // Far more motion than SDL's 128-event queue holds, in one burst around the release of
 // START and B: the releases still arrive, and the pointer ends where the mouse did.
 TEST_F(DesktopX11Test, FloodOfMotionLosesNoKeyRelease) {
-  // a button let go outside the window, as an earlier drag out leaves it, stays down for
-  // sdl12-compat until the next click inside: start from a click inside
+  // SDL2 (sdl12-compat) may still count a button that an earlier test let go outside the
+  // window as held, and the panel opens anew here, as at a program's start: a click inside
+  // makes SDL2 hear the button let go
   Xdo("mousemove --window W 10 10 mousedown 1 mouseup 1");
   MoveTo(10, 10);
   InputUpdate();  // the rest sample
