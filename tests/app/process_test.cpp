@@ -675,23 +675,29 @@ TEST_F(ScratchTest, FullDiskStopsTheRecordingWithOneMessageAndTheProgramRunsOn) 
   SessionClose(&reader);
 }
 
+// In a folder of a short path and of one longer than the buffers that once held them: the
+// message names the path whole.
 TEST_F(ScratchTest, RecordingIntoAFolderThatCannotBeWrittenRunsWithoutIt) {
-  ProgramRun run;
-  run.arguments = {"--record", scratch + "/no/such/folder/s.session"};
-  run.signalOn = "tapwise: recording stopped";
-  run.watchErr = true;
-  Ran ran = RunWith(run);
-  EXPECT_EQ(0, ran.status);
-  EXPECT_EQ("tapwise: recording stopped: " + scratch + "/no/such/folder/s.session: No such file or directory\n",
-            ran.err);
+  for (const std::string& folder : {scratch, MakeDeepFolder(scratch, 1200)}) {
+    ProgramRun run;
+    run.arguments = {"--record", folder + "/no/such/folder/s.session"};
+    run.signalOn = "tapwise: recording stopped";
+    run.watchErr = true;
+    Ran ran = RunWith(run);
+    EXPECT_EQ(0, ran.status);
+    EXPECT_EQ("tapwise: recording stopped: " + folder + "/no/such/folder/s.session: No such file or directory\n",
+              ran.err);
+  }
 }
 
 TEST_F(ScratchTest, ReplayOfAFileThatIsNoSessionIsRefused) {
-  std::string path = scratch + "/notes.txt";
-  std::ofstream(path) << "shopping list\n";
-  Ran ran = RunArguments({"--replay", path});
-  EXPECT_EQ(1, ran.status);
-  EXPECT_EQ("tapwise: no replay: " + path + ":1: not a tapwise session\n", ran.err);
+  for (const std::string& folder : {scratch, MakeDeepFolder(scratch, 1200)}) {
+    std::string path = folder + "/notes.txt";
+    std::ofstream(path) << "shopping list\n";
+    Ran ran = RunArguments({"--replay", path});
+    EXPECT_EQ(1, ran.status);
+    EXPECT_EQ("tapwise: no replay: " + path + ":1: not a tapwise session\n", ran.err);
+  }
 }
 
 TEST_F(ScratchTest, ReplayCapturesTheRecordedFramesWithoutADisplay) {
@@ -741,36 +747,14 @@ TEST_F(ScratchTest, ReplayThatDrawsOtherFramesEndsWithStatusOne) {
   EXPECT_EQ("", unchecked.err);
 }
 
-// Paths longer than the buffers that once held them: the files are those the user named,
-// and every message names them whole.
-TEST_F(ScratchTest, LongPathsAreUsedWhole) {
-  std::string deep = MakeDeepFolder(scratch, 1200);
-  {
-    SCOPED_TRACE("--capture");
-    std::string shots = deep + "/shots";
-    Ran ran = RunArguments({"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots});
-    EXPECT_EQ(0, ran.status);
-    EXPECT_EQ("", ran.err);
-    EXPECT_EQ(0, access((shots + "/step-000001.png").c_str(), F_OK));
-  }
-  {
-    SCOPED_TRACE("--record");
-    ProgramRun run;
-    run.arguments = {"--record", deep + "/no/such/folder/s.session"};
-    run.signalOn = "tapwise: recording stopped";
-    run.watchErr = true;
-    Ran ran = RunWith(run);
-    EXPECT_EQ(0, ran.status);
-    EXPECT_EQ("tapwise: recording stopped: " + deep + "/no/such/folder/s.session: No such file or directory\n",
-              ran.err);
-  }
-  {
-    SCOPED_TRACE("--replay");
-    std::ofstream(deep + "/notes.txt") << "shopping list\n";
-    Ran ran = RunArguments({"--replay", deep + "/notes.txt"});
-    EXPECT_EQ(1, ran.status);
-    EXPECT_EQ("tapwise: no replay: " + deep + "/notes.txt:1: not a tapwise session\n", ran.err);
-  }
+// A capture folder of a path longer than the buffer that once held it: the frames go into
+// that folder, not into one of a cut path.
+TEST_F(ScratchTest, ACaptureFolderOfALongPathIsUsedWhole) {
+  std::string shots = MakeDeepFolder(scratch, 1200) + "/shots";
+  Ran ran = RunArguments({"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("", ran.err);
+  EXPECT_EQ(0, access((shots + "/step-000001.png").c_str(), F_OK));
 }
 
 // Paths the system would refuse (PATH_MAX) are refused with the reason, never cut to

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "tests/input/pointer_state.h"
@@ -63,6 +64,21 @@ class DesktopX11Test : public SdlTest {
     return CurrentPointer();
   }
 
+  // An xdotool command (W for the window) and the pointer each library shows after it.
+  struct Step {
+    const char* command;
+    Pointer classic;
+    Pointer compat;
+  };
+  void Play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.command);
+      Xdo(step.command);
+      const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
+      EXPECT_EQ(expected, UpdateUntil(expected));
+    }
+  }
+
   decltype(SDL_SysWMinfo().info.x11) x11;
 };
 
@@ -111,11 +127,7 @@ TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
   // library's motion report. The classic library follows a drag out along the window's
   // edge (X keeps sending its motion while the button is held) and reports nothing when
   // the mouse jumps out; SDL2 gives the point on the edge where the mouse left.
-  const struct {
-    const char* command;  // xdotool's, with W for the window
-    Pointer classic;
-    Pointer compat;
-  } STEPS[] = {
+  Play({
       {"mousemove --window W 300 120 mousedown 1", {300, 120, 1}, {300, 120, 1}},
       {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
       {"mousemove --window W 150 300", {150, 239, 0}, {319, 150, 0}},
@@ -126,13 +138,7 @@ TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
       {"mousemove --window W 50 60", {50, 60, 0}, {50, 60, 0}},
       {"mouseup 1 mousedown 1", {50, 60, 1}, {50, 60, 1}},
       {"mousemove --window W 60 70 mouseup 1", {60, 70, 0}, {60, 70, 0}},
-  };
-  for (const auto& step : STEPS) {
-    SCOPED_TRACE(step.command);
-    Xdo(step.command);
-    const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
-    EXPECT_EQ(expected, UpdateUntil(expected));
-  }
+  });
 }
 
 // With the keyboard focus, as a person's window has it: a drag out of the window lifts the
@@ -180,11 +186,7 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
 TEST_F(DesktopX11Test, AButtonHeldOffTheWindowIsNoPenWhenTheMouseComesBack) {
   MoveTo(100, 100);
   InputUpdate();  // the rest sample
-  const struct {
-    const char* command;  // xdotool's, with W for the window
-    Pointer classic;
-    Pointer compat;
-  } STEPS[] = {
+  Play({
       {"mousemove --window W 450 30", {100, 100, 0}, {319, 30, 0}},
       {"mousemove --window W 160 120 mousedown 1", {160, 120, 1}, {160, 120, 1}},
       {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
@@ -197,13 +199,7 @@ TEST_F(DesktopX11Test, AButtonHeldOffTheWindowIsNoPenWhenTheMouseComesBack) {
       {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
       {"mousedown 1", {60, 70, 1}, {60, 70, 1}},
       {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
-  };
-  for (const auto& step : STEPS) {
-    SCOPED_TRACE(step.command);
-    Xdo(step.command);
-    const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
-    EXPECT_EQ(expected, UpdateUntil(expected));
-  }
+  });
 }
 
 // Far more motion than SDL's 128-event queue holds, in one burst around the release of
