@@ -445,11 +445,14 @@ TEST_F(SoundTest, MsAdpcmFilesTheDecoderFailsOnAreRefusedAndLeaveNothingBehind) 
     SCOPED_TRACE(wave.name);
     SDL_RWops* file = SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size()));
     EXPECT_EQ(wave.usable, SoundWaveUsable(file));
-    size_t before = HeapInUse();
-    Mix_Chunk* chunk = SoundLoadEffect(file);
-    EXPECT_EQ(wave.loads, chunk != nullptr);
+    SDL_RWclose(file);
+    size_t before = HeapInUse();  // the stream the loader closes is made after this
+    Mix_Chunk* chunk = SoundLoadEffect(SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size())));
+    bool loaded = chunk != nullptr;
     if (chunk != nullptr) Mix_FreeChunk(chunk);
-    EXPECT_EQ(before, HeapInUse());
+    size_t after = HeapInUse();
+    EXPECT_EQ(wave.loads, loaded);
+    EXPECT_EQ(before, after);
   }
 }
 
