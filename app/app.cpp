@@ -185,8 +185,17 @@ static void AppFillStandardDescriptors() {
   }
 }
 
+// A write past a file-size limit, or into a pipe whose reader has left, must fail as a full
+// disk does (EFBIG, EPIPE): each writer says so once and the run goes on. The signals that
+// would end the program instead are ignored for the whole run.
+static void AppIgnoreWriteSignals() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
+
 int AppMain(const AppOptions& options) {
   AppFillStandardDescriptors();
+  AppIgnoreWriteSignals();
   if (options.calibrationForms != nullptr) return AppCalibrationForms(options);
   // the touch device is chosen before anything opens it, the probe's included
   if (options.touchPath != nullptr && TouchDeviceSetPath(options.touchPath) != 0) {
@@ -197,7 +206,7 @@ int AppMain(const AppOptions& options) {
   if (options.probe) return AppProbeRun(options, stdout);
   if (AppCalibrationBegin(options) != 0) return 1;
   if (AppModesBegin(options) != 0) return 1;
-  if (!DisplayAvailable() || SDL_Init(APP_SDL_FLAGS) != 0) {
+  if (!DisplayAvailable() || DisplayStartSdl(APP_SDL_FLAGS) != 0) {
     puts("SDL initialize error.");
     exit(-1);
   }

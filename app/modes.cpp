@@ -6,9 +6,10 @@
 #include <ctime>
 
 #include "app/options.h"
-#include "screen/capture.h"
 #include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/touch_device.h"
+#include "screen/capture.h"
 #include "screen/screen.h"
 #include "session/road.h"
 
@@ -27,14 +28,13 @@ static SessionHeader AppSessionHeader(const AppOptions& options) {
   PlatformInfo platform = PlatformDescribe();
   snprintf(header.program, sizeof header.program, "tapwise %s", APP_VERSION);
   snprintf(header.platform, sizeof header.platform, "%s", platform.name);
+  // A live run's touch source is the device it reads, known once that is open: the road
+  // completes the header then. A header value is one line: a file name with a line feed in
+  // it must not break the file.
   if (options.replay != nullptr) {
-    snprintf(header.touch, sizeof header.touch, "replay of %s", options.replay);
-  } else {
-    snprintf(header.touch, sizeof header.touch, "%s", platform.touchSource);
-  }
-  // a header value is one line: a file name with a line feed in it must not break the file
-  for (char& c : header.touch) {
-    if (c != '\0' && static_cast<unsigned char>(c) < 0x20) c = '?';
+    char touch[sizeof header.touch];
+    snprintf(touch, sizeof touch, "replay of %s", options.replay);
+    PrintableCopy(header.touch, sizeof header.touch, touch);
   }
   time_t now = time(nullptr);
   struct tm utc;

@@ -1,6 +1,12 @@
-// Whether there is a display for SDL to open before it is started. The desktop build has
-// none without an X display, unless a video driver is asked for by name; the handheld's
+// Whether there is a display for SDL to open before it is started, and SDL's start itself,
+// which a resetting X server can refuse for a moment. The desktop build has no display
+// without an X display, unless a video driver is asked for by name; the handheld's
 // framebuffer is always there.
 #pragma once
 
+#include <SDL/SDL.h>
+
 int DisplayAvailable();  // 1, or 0 when SDL would fall back to drawing into the terminal
+// SDL_Init(flags), tried again for about a second while the video start fails, as it does
+// on an X server that is resetting; 0, or -1 as SDL_Init gives it.
+int DisplayStartSdl(Uint32 flags);

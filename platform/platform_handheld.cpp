@@ -1,3 +1,8 @@
 #include "platform/platform.h"
 
-PlatformInfo PlatformDescribe() { return {"handheld", "/dev/touchscreen/wm97xx", 0, 0}; }
+#include "platform/touch_sources.h"
+
+PlatformInfo PlatformDescribe() {
+  const char* source = TouchSourceName();
+  return {"handheld", source != nullptr ? source : TOUCH_RAW_PATH, 0, 0};
+}

@@ -4,6 +4,7 @@
 // and scripted panels use to hand out a wanted pixel.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,7 +77,7 @@ struct TouchAxis {
 };
 const int TOUCH_NAME_SIZE = 256;
 struct TouchDeviceInfo {
-  char path[TOUCH_NAME_SIZE];  // what was opened; "" when nothing
+  char path[PATH_MAX];         // what was opened, whole; "" when nothing
   char name[TOUCH_NAME_SIZE];  // what the device calls itself; "" when it does not say
   int hasAxes;                 // x and y below are known
   TouchAxis x;

@@ -5,11 +5,13 @@
 // pointing device whose pen is a button.
 #include <dirent.h>
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/touch_device.h"
 #include "platform/touch_sources.h"
@@ -19,16 +21,20 @@ namespace {
 enum TouchSource { TOUCH_SOURCE_NONE, TOUCH_SOURCE_RAW, TOUCH_SOURCE_EVDEV };
 
 struct TouchChoice {
-  char path[256];  // the explicit choice; empty when there is none
+  std::string path;    // the explicit choice, whole; empty when there is none
+  std::string named;  // the device opened, or the one the last open tried
   int source;      // TouchSource: what the open found
   int rawFd;       // the raw device's descriptor while it is the source
   TouchDeviceInfo info;
   TouchReports reports;  // of the latest read
 };
 
-TouchChoice choice = {"", TOUCH_SOURCE_NONE, -1, {}, {}};
+TouchChoice choice = {"", "", TOUCH_SOURCE_NONE, -1, {}, {}};
 
 const char* const TOUCH_ENVIRONMENT = "TAPWISE_TOUCH";
+
+// TouchUseRaw's answer for a file that opened but is no device (said why).
+const int TOUCH_REFUSED = -2;
 
 // What a scan that found nothing has to say about devices it could not read.
 struct TouchScanDenied {
@@ -40,14 +46,16 @@ struct TouchScanDenied {
 
 const char* const TOUCH_INPUT_DIR = "/dev/input";
 const char* const TOUCH_EVENT_PREFIX = "event";
+const char* const TOUCH_RAW_PATH = "/dev/touchscreen/wm97xx";
 
 int TouchDeviceSetPath(const char* path) {
-  snprintf(choice.path, sizeof choice.path, "%s", path != nullptr ? path : "");
+  choice.path = path != nullptr ? path : "";
+  choice.named.clear();
   return 0;
 }
 
 static const char* TouchExplicitPath() {
-  if (choice.path[0] != '\0') return choice.path;
+  if (!choice.path.empty()) return choice.path.c_str();
   const char* fromEnvironment = getenv(TOUCH_ENVIRONMENT);
   return fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment : nullptr;
 }
@@ -63,9 +71,29 @@ static void TouchSayUnreadable(const char* path, int error) {
   fflush(stdout);
 }
 
+// What a file that is no device is, for the line that refuses it.
+static const char* TouchFileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a file";
+}
+
+// The raw source is the panel driver's character device (a FIFO stands in for it in tests).
+// Anything else, a folder for one, opens as well and then fails every read: it is closed
+// and refused with a line that says what it is (TOUCH_REFUSED); -1 when it does not open.
 static int TouchUseRaw(const char* path, int flags) {
-  choice.rawFd = TouchRawOpen(path, flags);
-  if (choice.rawFd == -1) return -1;
+  int fd = TouchRawOpen(path, flags);
+  if (fd == -1) return -1;
+  struct stat file;
+  if (fstat(fd, &file) == 0 && !S_ISCHR(file.st_mode) && !S_ISFIFO(file.st_mode)) {
+    printf("Touch: %s is %s, not a character device; not used\n", path, TouchFileKind(file.st_mode));
+    fflush(stdout);
+    TouchRawClose(fd);
+    return TOUCH_REFUSED;
+  }
+  choice.rawFd = fd;
   choice.source = TOUCH_SOURCE_RAW;
   snprintf(choice.info.path, sizeof choice.info.path, "%s", path);
   return 0;
@@ -88,9 +116,9 @@ static int TouchOpenExplicit(const char* path, int flags) {
     return -1;
   }
   if (outcome != TOUCH_EVDEV_NOT_EVENTS) return -1;
-  if (TouchUseRaw(path, flags) == 0) return 0;
-  TouchSayUnreadable(path, errno);
-  return -1;
+  int raw = TouchUseRaw(path, flags);
+  if (raw == -1) TouchSayUnreadable(path, errno);
+  return raw == 0 ? 0 : -1;
 }
 
 int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]) {
@@ -135,7 +163,10 @@ static int TouchScan() {
     char path[300];
     snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
     TouchEvdevOutcome outcome = TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_PANEL);
-    if (outcome == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
+    if (outcome == TOUCH_EVDEV_OPENED) {
+      choice.named = path;
+      return TouchUseEvdev(path);
+    }
     if (outcome == TOUCH_EVDEV_UNREADABLE && TouchPermissionError(errno)) {
       TouchScanNoteDenied(&denied, path);
     }
@@ -149,7 +180,10 @@ static int TouchScan() {
     if (outcomes[i] != TOUCH_EVDEV_NOT_TOUCH) continue;
     char path[300];
     snprintf(path, sizeof path, "%s/%s%d", TOUCH_INPUT_DIR, TOUCH_EVENT_PREFIX, numbers[i]);
-    if (TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_POINTER) == TOUCH_EVDEV_OPENED) return TouchUseEvdev(path);
+    if (TouchEvdevOpen(path, TOUCH_EVDEV_TAKE_POINTER) == TOUCH_EVDEV_OPENED) {
+      choice.named = path;
+      return TouchUseEvdev(path);
+    }
   }
   return -1;
 }
@@ -157,8 +191,14 @@ static int TouchScan() {
 int TouchDeviceOpen(const char* path, int flags) {
   TouchDeviceClose();
   const char* chosen = TouchExplicitPath();
+  choice.named = chosen != nullptr ? chosen : path;
   if (chosen != nullptr) return TouchOpenExplicit(chosen, flags);
   return TouchUseRaw(path, flags) == 0 ? 0 : TouchScan();
+}
+
+const char* TouchSourceName() {
+  if (!choice.named.empty()) return choice.named.c_str();
+  return TouchExplicitPath();
 }
 
 void TouchDeviceRead(TouchRead* read) {

@@ -27,12 +27,13 @@ namespace {
 
 struct TouchPanel {
   int open;
-  int restGiven;  // 1 once a pen-up sample has gone out since the open
+  int restGiven;    // 1 once a pen-up sample has gone out since the open
+  int pressCounts;  // 0 from a button held off the window until it is let go
   TouchPanelMouseQuery mouse;
   TouchReports reports;  // the latest read's one report
 };
 
-TouchPanel panel = {0, 0, TouchPanelSdlMouse, {}};
+TouchPanel panel = {0, 0, 1, TouchPanelSdlMouse, {}};
 
 // The emulated panel's units are the window's pixels.
 const TouchDeviceInfo PANEL_INFO = {"mouse", "the mouse over the window", 1,
@@ -47,11 +48,25 @@ static int TouchPanelClamp(int value, int limit) {
   return value < 0 ? 0 : (value >= limit ? limit - 1 : value);
 }
 
+// A button held while the mouse is off the window is no pen when the mouse comes back; it
+// must be let go and pressed over the window again, as a pen that left a panel must touch it
+// again. Both SDL 1.2 libraries then agree: SDL2 (under sdl12-compat) ungrabs the pointer
+// when the mouse enters the window, which ends X's grab of a press that follows at once, so
+// that it may never hear the button let go outside and go on reporting it held.
+static int TouchPanelPen(const TouchPanelMouse& mouse) {
+  if (!mouse.leftButton) {
+    panel.pressCounts = 1;
+  } else if (!mouse.inWindow) {
+    panel.pressCounts = 0;
+  }
+  return mouse.leftButton && mouse.inWindow && panel.pressCounts ? 1 : 0;
+}
+
 // The input module takes its calibration offsets from the first pen-up sample, so that one
 // is the rest sample whose offsets come out zero; every other sample maps back onto the
 // mouse exactly. Off the window the pen is lifted. The device values are the window pixels.
 static TouchSample TouchPanelSample(const TouchPanelMouse& mouse, int x, int y) {
-  int pen = mouse.leftButton && mouse.inWindow ? 1 : 0;
+  int pen = TouchPanelPen(mouse);
   if (!pen && !panel.restGiven) {
     panel.restGiven = 1;
     return TouchRestSample();
@@ -66,6 +81,7 @@ void TouchPanelSetMouse(TouchPanelMouseQuery query) {
 int TouchDeviceOpen(const char*, int) {
   panel.open = 1;
   panel.restGiven = 0;
+  panel.pressCounts = 1;
   return 0;
 }
 

@@ -2,22 +2,25 @@
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/touch_sources.h"
+#include "platform/printable.h"
 #include "platform/touch.h"
+#include "platform/touch_sources.h"
 
 namespace {
 
 struct TouchEvdev {
   int fd;  // -1 while no event device is open
   libevdev* device;
-  char path[256];
+  char path[PATH_MAX];  // it opened, so it fits
   unsigned penKey;      // the key that is the pen; 0 where the pen comes from ABS_PRESSURE
   int eventSeen;        // 1 once any event has been read
   int restGiven;        // 1 once the pen-up rest sample has gone out
@@ -36,8 +39,11 @@ const int TOUCH_EVDEV_DRAIN_LIMIT = 1024;
 
 }  // namespace
 
+// The device's name is whatever it says it is, control characters included.
 static void TouchEvdevSay(const char* path, libevdev* device, const char* what) {
-  printf("Touch: %s \"%s\" %s\n", path, libevdev_get_name(device), what);
+  char name[TOUCH_NAME_SIZE];
+  PrintableCopy(name, sizeof name, libevdev_get_name(device) != nullptr ? libevdev_get_name(device) : "");
+  printf("Touch: %s \"%s\" %s\n", path, name, what);
   fflush(stdout);
 }
 
@@ -61,6 +67,13 @@ static unsigned TouchEvdevPenKey(libevdev* device) {
   if (libevdev_has_event_code(device, EV_KEY, BTN_TOUCH)) return BTN_TOUCH;
   if (libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE)) return 0;
   return TouchEvdevPointerPen(device);
+}
+
+// Whether the descriptor is an input-event device at all, set up or not: the event
+// interface answers its version.
+static bool TouchEvdevAnswers(int descriptor) {
+  int version = 0;
+  return ioctl(descriptor, EVIOCGVERSION, &version) == 0;
 }
 
 // The pointer needs absolute X and Y with a usable range, and a pen state.
@@ -117,9 +130,17 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int take) {
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor == -1) return TOUCH_EVDEV_UNREADABLE;
   libevdev* device = nullptr;
-  if (libevdev_new_from_fd(descriptor, &device) != 0) {
+  int failed = libevdev_new_from_fd(descriptor, &device);
+  if (failed != 0) {
+    // Never read as the raw device: on armel an input event is 16 bytes, the size of a raw
+    // sample, so its reads would pass for samples with nonsense positions.
+    bool events = TouchEvdevAnswers(descriptor);
     close(descriptor);
-    return TOUCH_EVDEV_NOT_EVENTS;
+    if (!events) return TOUCH_EVDEV_NOT_EVENTS;
+    printf("Touch: %s is an input-event device that libevdev cannot set up: %s; not used\n", path,
+           strerror(-failed));
+    fflush(stdout);
+    return TOUCH_EVDEV_REFUSED;
   }
   int hasTouch = libevdev_has_event_code(device, EV_KEY, BTN_TOUCH);
   TouchEvdevOutcome outcome = TOUCH_EVDEV_OPENED;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/touch_device.h"
 #include "platform/touch_sources.h"
 
@@ -109,12 +109,14 @@ static void TouchListOne(FILE* out, const char* path, TouchListSearch* search) {
     fprintf(out, "%s: %s\n", path, why);
     return;
   }
-  const char* name = libevdev_get_name(device);
+  // the device's name is whatever it says it is, control characters included
+  char name[TOUCH_NAME_SIZE];
+  PrintableCopy(name, sizeof name, libevdev_get_name(device) != nullptr ? libevdev_get_name(device) : "");
   char axes[160];
   char verdict[128];
   TouchListAxes(device, axes, sizeof axes);
   TouchListVerdict(device, search, verdict, sizeof verdict);
-  fprintf(out, "%s \"%s\": %s%s; %s\n", path, name != nullptr ? name : "", axes,
+  fprintf(out, "%s \"%s\": %s%s; %s\n", path, name, axes,
           libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) ? ", BTN_TOUCH" : "", verdict);
   TouchListClose(device);
 }
@@ -138,7 +140,7 @@ static int TouchListPanelThere(const int* numbers, int count) {
 }
 
 int TouchDeviceList(FILE* out) {
-  const char* raw = PlatformDescribe().touchSource;
+  const char* raw = TOUCH_RAW_PATH;
   int rawFd = TouchRawOpen(raw, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   TouchListSearch search = {rawFd != -1, rawFd != -1};
   if (rawFd != -1) {

@@ -21,7 +21,8 @@ enum TouchEvdevOutcome {
   TOUCH_EVDEV_UNREADABLE,    // the open failed; errno tells why
   TOUCH_EVDEV_NOT_EVENTS,    // it opened but is no input-event device
   TOUCH_EVDEV_NOT_TOUCH,     // an input-event device that is not of the kind looked for
-  TOUCH_EVDEV_REFUSED,       // a touch device that lacks what the pointer needs (said why)
+  TOUCH_EVDEV_REFUSED,       // a touch device that lacks what the pointer needs, or an
+                             // input-event device libevdev cannot set up (said why)
 };
 
 // What an open takes. A scan looks for panels first, and only where none is for a pointing
@@ -57,3 +58,9 @@ extern const char* const TOUCH_INPUT_DIR;
 extern const char* const TOUCH_EVENT_PREFIX;
 const int TOUCH_SCAN_MAX = 256;  // event devices beyond this many are not looked at
 int TouchEventNumbers(int numbers[TOUCH_SCAN_MAX]);
+
+// The panel driver's own character device, which a search reads before any panel.
+extern const char* const TOUCH_RAW_PATH;
+// The device the pointer reads, else the one chosen, else the one the last open tried;
+// null before anything was chosen or tried. For messages and a recording's header.
+const char* TouchSourceName();

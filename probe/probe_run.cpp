@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input/input.h"
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/touch_device.h"
 #include "probe/probe_report.h"
@@ -54,7 +55,7 @@ static int ProbeOpen(const ProbeOptions& options) {
   }
   if (options.record != nullptr) RoadRecord(options.record, options.header);
   bool window = options.replay == nullptr && PlatformDescribe().touchNeedsWindow;
-  if (SDL_Init(SDL_INIT_JOYSTICK | (window ? SDL_INIT_VIDEO : 0)) != 0) {
+  if (DisplayStartSdl(SDL_INIT_JOYSTICK | (window ? SDL_INIT_VIDEO : 0)) != 0) {
     puts("SDL initialize error.");
     return -1;
   }
@@ -95,22 +96,33 @@ static int ProbeFrameReport(const TouchRead& read, uint64_t micros, TouchReport*
   return 1;
 }
 
-static void ProbePrintStep(const TouchRead& read, const TouchReport* reports, int count, int csv,
-                           FILE* out) {
+// Each line as it comes, also into a pipe; 0, or the errno of a write that failed.
+static int ProbeWrite(FILE* out, const char* line) {
+  errno = 0;
+  fprintf(out, "%s\n", line);
+  if (fflush(out) == 0 && !ferror(out)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// 0, or the errno of the output that could no longer be written.
+static int ProbePrintStep(const TouchRead& read, const TouchReport* reports, int count, int csv,
+                          FILE* out) {
   char line[256];
-  for (int i = 0; i < count; ++i) {
+  int failed = 0;
+  for (int i = 0; i < count && failed == 0; ++i) {
     if (!run.hasOrigin) run.origin = reports[i].micros;
     run.hasOrigin = 1;
     if (ProbeFormatReport(run.stats, reports[i], run.origin, csv, line, sizeof line) >= 0) {
-      fprintf(out, "%s\n", line);
+      failed = ProbeWrite(out, line);
     }
   }
-  if (ProbeFormatLost(read, csv, line, sizeof line) > 0) fprintf(out, "%s\n", line);
-  fflush(out);  // each report as it comes, also into a pipe
+  if (failed == 0 && ProbeFormatLost(read, csv, line, sizeof line) > 0) failed = ProbeWrite(out, line);
+  return failed;
 }
 
-// One road step with every report of its read; 0 when a replay had no step left to give.
-static int ProbeStep(const ProbeOptions& options, FILE* out, uint64_t* micros) {
+// One road step with every report of its read; 0 when a replay had no step left to give or
+// the output could no longer be written (*failed says why).
+static int ProbeStep(const ProbeOptions& options, FILE* out, uint64_t* micros, int* failed) {
   int replayed = RoadStepsReplayed();
   InputUpdate();
   if (RoadReplaying() && RoadStepsReplayed() == replayed) return 0;
@@ -125,22 +137,25 @@ static int ProbeStep(const ProbeOptions& options, FILE* out, uint64_t* micros) {
     count = 1;
   }
   ProbeAddRead(&run.stats, read, reports, count);
-  ProbePrintStep(read, reports, count, options.csv, out);
-  return 1;
+  *failed = ProbePrintStep(read, reports, count, options.csv, out);
+  return *failed == 0;
 }
 
-static void ProbeLoop(const ProbeOptions& options, FILE* out) {
+// Gives 0, or the errno of the output that could no longer be written, which ends it.
+static int ProbeLoop(const ProbeOptions& options, FILE* out) {
   char line[256];
-  if (ProbeFormatHeader(options.csv, line, sizeof line) >= 0) fprintf(out, "%s\n", line);
+  int failed = 0;
+  if (ProbeFormatHeader(options.csv, line, sizeof line) >= 0) failed = ProbeWrite(out, line);
   const uint64_t limit = 1000000u * static_cast<uint64_t>(options.seconds);
-  while (!probeInterrupted) {
+  while (!probeInterrupted && failed == 0) {
     RoadTouchWait(PROBE_WAIT_MS);
     if (probeInterrupted) break;
     uint64_t micros = 0;
-    if (!ProbeStep(options, out, &micros)) break;
+    if (!ProbeStep(options, out, &micros, &failed)) break;
     if (InputQuitRequested()) break;
     if (options.seconds > 0 && micros >= limit) break;
   }
+  return failed;
 }
 
 // In comma-separated output the summary lines are comments, so the reports stay a table.
@@ -184,15 +199,24 @@ static bool ProbeEmptySession(const ProbeOptions& options) {
   return RoadStepsReplayed() == 0;
 }
 
-static void ProbeMeasure(const ProbeOptions& options, FILE* out) {
+// Gives the probe's status: 1 when its output could no longer be written for another
+// reason than a reader that left (a pipe into head ends the probe as it ends any program
+// there).
+static int ProbeMeasure(const ProbeOptions& options, FILE* out) {
   const ProbeSettings& settings = options.settings;
   ProbeReset(&run.stats, RoadTouchInfo(), settings.panelWidthMm, settings.panelHeightMm,
              PROBE_KEPT_REPORTS, 0);
   ProbeCatchInterrupts();
   ProbeGrab(options);
-  ProbeLoop(options, out);
+  int failed = ProbeLoop(options, out);
   if (options.grab) TouchDeviceGrab(0);
-  ProbePrintSummary(options, out);
+  if (failed == 0) {
+    ProbePrintSummary(options, out);
+    return 0;
+  }
+  if (failed == EPIPE) return 0;
+  fprintf(stderr, "tapwise: probe stopped: %s\n", strerror(failed));
+  return 1;
 }
 
 int ProbeRun(const ProbeOptions& options, FILE* out) {
@@ -206,7 +230,7 @@ int ProbeRun(const ProbeOptions& options, FILE* out) {
   InputInit();
   int status = 0;
   if (PointerEnabled()) {
-    ProbeMeasure(options, out);
+    status = ProbeMeasure(options, out);
   } else if (ProbeEmptySession(options)) {
     ProbeReset(&run.stats, RoadTouchInfo(), options.settings.panelWidthMm,
                options.settings.panelHeightMm, 0, 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/printable.h"
 #include "probe/probe.h"
 
 // Nearest rank: the smallest interval that at least `share` of them do not exceed.
@@ -267,16 +268,20 @@ int ProbeFormatLost(const TouchRead& read, int csv, char* text, size_t size) {
                      size);
 }
 
+// The device's name is whatever it says it is (or a replayed session says it was): its
+// control characters must not reach the terminal.
 static void ProbeFormatDevice(const TouchDeviceInfo& device, char* text, size_t size) {
+  char name[sizeof device.name];
+  PrintableCopy(name, sizeof name, device.name);
   if (!device.hasAxes) {
-    snprintf(text, size, "device \"%s\": no axes stated, the pointer's fixed scaling", device.name);
+    snprintf(text, size, "device \"%s\": no axes stated, the pointer's fixed scaling", name);
     return;
   }
   char pressure[48] = "";
   if (device.hasPressure) {
     snprintf(pressure, sizeof pressure, ", pressure %d..%d", device.pressure.minimum, device.pressure.maximum);
   }
-  snprintf(text, size, "device \"%s\": X %d..%d, Y %d..%d%s", device.name, device.x.minimum,
+  snprintf(text, size, "device \"%s\": X %d..%d, Y %d..%d%s", name, device.x.minimum,
            device.x.maximum, device.y.minimum, device.y.maximum, pressure);
 }
 

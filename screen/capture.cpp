@@ -1,8 +1,10 @@
 #include "screen/capture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,11 +17,14 @@
 
 namespace {
 
+// The longest "/step-....png" a frame's name adds to the folder.
+const size_t CAPTURE_NAME_MAX = 32;
+
 struct Capture {
   int active;
   int every;
-  int steps;  // frames presented since the start: one logic step each
-  char dir[1024];
+  unsigned long long steps;  // frames presented since the start: one logic step each
+  char dir[PATH_MAX - CAPTURE_NAME_MAX];  // a longer one is refused: its frames could not open
 };
 
 Capture capture;
@@ -36,6 +41,13 @@ static Uint32 CapturePixel(const Uint8* p, int bytes) {
     default: return SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16
                                                      : p[2] | p[1] << 8 | p[0] << 16;
   }
+}
+
+// A frame that could not be written whole is no frame: its file goes, the reason stays.
+static void CaptureRemoveCut(const char* path) {
+  int reason = errno;
+  unlink(path);
+  errno = reason;
 }
 
 // libpng reports a fault by jumping back out of the call that met it.
@@ -76,6 +88,7 @@ int CaptureWritePng(SDL_Surface* surface, const char* path) {
   png_destroy_write_struct(&png, &info);
   if (fflush(file) != 0 || ferror(file)) result = -1;
   if (fclose(file) != 0) result = -1;
+  if (result != 0) CaptureRemoveCut(path);
   return result;
 }
 
@@ -98,11 +111,15 @@ int CaptureAvailable() {
 
 int CaptureStart(const char* dir, int every) {
   capture = Capture();
-  snprintf(capture.dir, sizeof capture.dir, "%s", dir);
   if (!CaptureAvailable()) {
     fprintf(stderr, "tapwise: this build cannot capture: it was built without libpng\n");
     return -1;
   }
+  if (strlen(dir) >= sizeof capture.dir) {
+    fprintf(stderr, "tapwise: no capture: %s: %s\n", dir, strerror(ENAMETOOLONG));
+    return -1;
+  }
+  snprintf(capture.dir, sizeof capture.dir, "%s", dir);
   if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
     fprintf(stderr, "tapwise: no capture: %s: %s\n", dir, strerror(errno));
     return -1;
@@ -112,12 +129,25 @@ int CaptureStart(const char* dir, int every) {
   return 0;
 }
 
+// Six digits up to step 999999, as always. A longer number has a letter before it that
+// counts its digits past six (a for seven, b for eight, ...): letters sort after digits, so
+// the names sort in step order however long the run.
+static void CaptureFramePath(char* path, size_t size, unsigned long long step) {
+  char digits[21];  // the 20 digits of the largest count
+  int count = snprintf(digits, sizeof digits, "%06llu", step);
+  if (count <= 6) {
+    snprintf(path, size, "%s/step-%s.png", capture.dir, digits);
+  } else {
+    snprintf(path, size, "%s/step-%c%s.png", capture.dir, 'a' + (count - 7), digits);
+  }
+}
+
 void CapturePresented(Screen* screen, int keep) {
   if (!capture.active) return;
   capture.steps += 1;
-  if (capture.steps % capture.every != 0 && !keep) return;
-  char path[sizeof capture.dir + 32];
-  snprintf(path, sizeof path, "%s/step-%06d.png", capture.dir, capture.steps);
+  if (capture.steps % static_cast<unsigned>(capture.every) != 0 && !keep) return;
+  char path[PATH_MAX];
+  CaptureFramePath(path, sizeof path, capture.steps);
   if (CaptureWritePng(screen->display, path) != 0) {
     fprintf(stderr, "tapwise: capture stopped: %s: %s\n", path,
             errno != 0 ? strerror(errno) : "cannot be written");

@@ -1,6 +1,7 @@
 // Frame capture: saves presented frames as PNG files (through libpng), named by logic step
-// ("step-000042.png"), every frame or every Nth. A file that cannot be written ends the
-// capture with one message on standard error; the program runs on.
+// ("step-000042.png"; past step 999999 a letter counts the extra digits, "step-a1000000.png",
+// so that the names sort in step order), every frame or every Nth. A file that cannot be
+// written ends the capture with one message on standard error; the program runs on.
 #pragma once
 
 #include <SDL/SDL.h>

@@ -1,11 +1,12 @@
 #include "session/road.h"
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/platform.h"
+#include "platform/printable.h"
 #include "platform/touch_device.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct RoadReplayState {
 
 struct RoadRecordState {
   FILE* file;
-  char path[SESSION_TEXT_SIZE];
+  std::string path;  // whole, for the message
   SessionHeader header;
   int headerWritten;
   int stepOpen;  // a step has begun: the next one writes it
@@ -79,7 +80,7 @@ static void RoadRecordClear() {
 }
 
 static void RoadRecordFail() {
-  fprintf(stderr, "tapwise: recording stopped: %s: %s\n", road.record.path,
+  fprintf(stderr, "tapwise: recording stopped: %s: %s\n", road.record.path.c_str(),
           errno != 0 ? strerror(errno) : "cannot be written");
   if (road.record.file != nullptr) fclose(road.record.file);
   road.record.file = nullptr;
@@ -87,22 +88,18 @@ static void RoadRecordFail() {
   RoadJournaled();
 }
 
-// A header value is one line: control characters in a device's name must not break the file.
-static void RoadOneLine(char* text) {
-  for (; *text != '\0'; ++text) {
-    if (static_cast<unsigned char>(*text) < 0x20) *text = '?';
-  }
-}
-
 // Once the touch device is open (or the first step comes without one), the header is
-// completed with what the device says of itself and written.
+// completed with the device the run reads, or the one it tried, and what the device says of
+// itself, and written. A header value is one line: control characters in a device's name
+// or path must not break the file.
 static void RoadRecordHeader() {
   if (road.record.headerWritten || !road.recording) return;
   road.record.headerWritten = 1;
   SessionHeader& header = road.record.header;
+  if (header.touch[0] == '\0') PrintableCopy(header.touch, sizeof header.touch, PlatformDescribe().touchSource);
   header.device = RoadTouchInfo();
   header.device.path[0] = '\0';
-  RoadOneLine(header.device.name);
+  PrintableCopy(header.device.name, sizeof header.device.name, RoadTouchInfo().name);
   errno = 0;
   if (SessionWriteHeader(road.record.file, header) != 0) RoadRecordFail();
 }
@@ -117,11 +114,9 @@ static void RoadRecordWrite() {
 
 int RoadRecord(const char* path, const SessionHeader& header) {
   road.record = RoadRecordState();
-  snprintf(road.record.path, sizeof road.record.path, "%s", path);
+  road.record.path = path;
   road.record.header = header;
   RoadRecordClear();
-  // Past a file-size limit the write must fail rather than end the program.
-  signal(SIGXFSZ, SIG_IGN);
   errno = 0;
   road.record.file = fopen(path, "w");
   road.recording = 1;

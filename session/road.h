@@ -32,9 +32,10 @@ int RoadHolding();
 // 1 once a holding replay has handed out its last step: no step runs any more, and the
 // last frame stays on the display until a quit.
 int RoadHeld();
-// Writes every step into a new session at path, the header first (completed with what the
-// touch device says of itself once it is open); -1 with the message printed when the file
-// cannot be made (the run goes on unrecorded).
+// Writes every step into a new session at path, the header first (completed once the touch
+// device is open: its touch line, when the header has none, names the device read or tried,
+// and what the device says of itself); -1 with the message printed when the file cannot be
+// made (the run goes on unrecorded).
 int RoadRecord(const char* path, const SessionHeader& header);
 void RoadCheckDigests(int check);  // 0: a replay does not compare its frames; 1 by default
 // Writes the last step, closes both files and sums up a replay whose frames differed.

@@ -1,5 +1,8 @@
 #include "session/session.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <iterator>
@@ -311,11 +314,24 @@ static void SessionFail(SessionReader* reader, const char* what) {
   snprintf(reader->message, sizeof reader->message, "%s:%d: %s", reader->path, reader->line, what);
 }
 
-// One line into buffer, without its line feed (and a carriage return before it).
+// A carriage return just read ends the line when a line feed follows it (which is taken).
+static bool SessionCrEndsLine(FILE* file) {
+  int next = getc(file);
+  if (next == '\n') return true;
+  if (next != EOF) ungetc(next, file);
+  return false;
+}
+
+// One line into buffer, without its end: a line feed, or a carriage return and a line feed,
+// so that a file written with either reads the same, limit included.
 static LineResult SessionReadLine(SessionReader* reader, char* buffer) {
   int length = 0;
   int c;
   while ((c = getc(reader->file)) != EOF && c != '\n') {
+    if (c == '\r' && SessionCrEndsLine(reader->file)) {
+      c = '\n';
+      break;
+    }
     if (c == '\0' || length == reader->lineMax) {
       reader->line += 1;
       char what[64];
@@ -326,7 +342,9 @@ static LineResult SessionReadLine(SessionReader* reader, char* buffer) {
     buffer[length++] = static_cast<char>(c);
   }
   if (c == EOF && ferror(reader->file)) {
-    SessionFail(reader, "read error");
+    char what[SESSION_WHAT_SIZE];
+    snprintf(what, sizeof what, "read error: %s", strerror(errno));
+    SessionFail(reader, what);
     return LINE_BAD;
   }
   if (c == EOF) {
@@ -334,7 +352,6 @@ static LineResult SessionReadLine(SessionReader* reader, char* buffer) {
     return length > 0 ? LINE_CUT : LINE_END;
   }
   reader->line += 1;
-  if (length > 0 && buffer[length - 1] == '\r') length -= 1;
   buffer[length] = '\0';
   return LINE_READ;
 }
@@ -429,15 +446,14 @@ static bool SessionMagicLine(SessionReader* reader, const char* line) {
   return true;
 }
 
-// Header lines start with a letter; the first line that does not ends the header.
+static bool SessionLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Header lines start with a letter; the first other line that is not blank or a comment
+// ends the header, and is kept as the first step's.
 static bool SessionReadHeader(SessionReader* reader) {
   char* line = reader->buffer;
   bool magic = false;
   for (;;) {
-    int next = getc(reader->file);
-    if (next != EOF) ungetc(next, reader->file);
-    bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-    if (magic && !letter && next != '#' && next != '\n') return true;
     LineResult result = SessionReadLine(reader, line);
     if (result == LINE_BAD) return false;
     if (result != LINE_READ) {
@@ -445,20 +461,52 @@ static bool SessionReadHeader(SessionReader* reader) {
       return magic;
     }
     if (SessionSkipped(line)) continue;
+    if (magic && !SessionLetter(line[0])) {
+      reader->pending = 1;
+      return true;
+    }
     if (!magic ? !SessionMagicLine(reader, line) : !SessionHeaderLine(reader, line)) return false;
     magic = true;
   }
 }
 
+// A byte-order mark that an editor put before the first line is no part of it.
+static void SessionSkipByteOrderMark(FILE* file) {
+  int first = getc(file);
+  if (first != 0xEF) {
+    if (first != EOF) ungetc(first, file);
+    return;
+  }
+  // EF not followed by BB BF starts no session either: its first line is refused
+  if (getc(file) == 0xBB) getc(file);
+}
+
+// The system's reason a file cannot be read, also for a folder, which opens as a file does.
+static int SessionOpenFailure(FILE* file) {
+  if (file == nullptr) return errno;
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) return EISDIR;
+  return 0;
+}
+
 int SessionOpen(SessionReader* reader, const char* path) {
   memset(reader, 0, sizeof *reader);
+  if (strlen(path) >= sizeof reader->path) {
+    // no file of the system has such a path; the message shows as much of it as it holds
+    snprintf(reader->message, sizeof reader->message, "%.*s...: %s", SESSION_PATH_SIZE - 1, path,
+             strerror(ENAMETOOLONG));
+    return -1;
+  }
   reader->lineMax = SESSION_LINE_MAX_V1;
   snprintf(reader->path, sizeof reader->path, "%s", path);
   reader->file = fopen(path, "rb");
-  if (reader->file == nullptr) {
-    snprintf(reader->message, sizeof reader->message, "%s: cannot be read", path);
+  int failure = SessionOpenFailure(reader->file);
+  if (failure != 0) {
+    snprintf(reader->message, sizeof reader->message, "%s: %s", path, strerror(failure));
+    SessionClose(reader);
     return -1;
   }
+  SessionSkipByteOrderMark(reader->file);
   if (SessionReadHeader(reader)) return 0;
   SessionClose(reader);
   return -1;
@@ -468,11 +516,13 @@ int SessionRead(SessionReader* reader, SessionStep* step) {
   if (reader->file == nullptr) return 0;
   char* line = reader->buffer;
   for (;;) {
-    LineResult result = SessionReadLine(reader, line);
+    // the first step's line, read with the header, is in the buffer already
+    LineResult result = reader->pending ? LINE_READ : SessionReadLine(reader, line);
+    reader->pending = 0;
     if (result == LINE_BAD) return -1;
     if (result != LINE_READ) return 0;
     if (SessionSkipped(line)) continue;
-    char what[SESSION_MESSAGE_SIZE - SESSION_TEXT_SIZE - 16];
+    char what[SESSION_WHAT_SIZE];
     if (SessionParseStep(line, step, what, sizeof what, reader->version) != 0) {
       SessionFail(reader, what);
       return -1;

@@ -23,11 +23,13 @@
 //        (-32768..32767); quit
 // DIGEST 8 hexadecimal digits
 // A last line without its line feed is a step cut short while it was written: the reader
-// ends before it. Anything else out of place is an error naming the file and line.
+// ends before it. Anything else out of place is an error naming the file and line. A file
+// with CRLF line ends, or a UTF-8 byte-order mark before it, reads as the same file without.
 #pragma once
 
 #include <SDL/SDL.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +45,9 @@ const int SESSION_MAX_REPORTS = TOUCH_REPORTS_MAX;
 const int SESSION_LINE_MAX_V1 = 4096;
 const int SESSION_LINE_MAX = 32768;
 const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
-const int SESSION_MESSAGE_SIZE = 640;  // the path, a line number and what is wrong
+const int SESSION_PATH_SIZE = PATH_MAX;  // a file's path, NUL included: any that opens
+const int SESSION_WHAT_SIZE = 256;   // what is wrong with a line
+const int SESSION_MESSAGE_SIZE = SESSION_PATH_SIZE + SESSION_WHAT_SIZE + 16;  // "FILE:LINE: what"
 
 enum SessionEventKind {
   SESSION_KEY_DOWN,
@@ -82,13 +86,14 @@ struct SessionHeader {
 
 struct SessionReader {
   FILE* file;
-  char path[SESSION_TEXT_SIZE];
+  char path[SESSION_PATH_SIZE];
   int version;  // the file's format version
   int lineMax;  // the longest line that version allows
   int resolutionGiven;
   int line;  // number of the line read last
   int stepsRead;
   int cut;   // 1 when the file ended inside a line
+  int pending;  // 1 while buffer holds the first step's line, read with the header
   SessionHeader header;
   char message[SESSION_MESSAGE_SIZE];  // the error, "FILE:LINE: what"
   char buffer[SESSION_LINE_MAX + 1];  // the line being read

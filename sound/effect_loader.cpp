@@ -36,12 +36,22 @@ const WaveEncoding WAVE_ENCODINGS[] = {
     {WAVE_IMA_ADPCM, {4, 4}, 20, 4},  // size, samples per block
 };
 
+// SDL 1.2's MS ADPCM decoder (SDL_wave.c) reads block after block, each a header of 7 bytes
+// a channel (the first its predictor, an index into the seven coefficient pairs) and then
+// samples two to a byte, written out in pairs. It fails on a predictor of 7 or more and on
+// blocks whose samples outrun the bytes it reads or the buffer it made for them, and then
+// leaves that buffer behind. SDL2's decoder reads the same blocks.
+const uint32_t MS_ADPCM_HEADER_PER_CHANNEL = 7;
+const uint32_t MS_ADPCM_PREDICTORS = 7;
+const uint32_t MS_ADPCM_EXTENSION_BYTES = 6;  // its size, samples per block, coefficient pairs
+
 struct WaveFormat {
   uint16_t tag;
   uint16_t channels;
   uint32_t rate;
   uint16_t blockAlign;
   uint16_t bits;
+  uint16_t samplesPerBlock;  // MS ADPCM only
 };
 
 // A reader over the stream that knows where the stream ends.
@@ -83,15 +93,43 @@ static int WaveHeader(const WaveReader& reader, int* isWave) {
   return first == WAVE_RIFF && WaveRead32(reader, &third) && third == WAVE_WAVE;
 }
 
+static uint16_t WaveWord(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
 static int WaveReadFormat(const WaveReader& reader, uint32_t length, WaveFormat* format) {
-  uint8_t bytes[16];
-  if (length < sizeof bytes || SDL_RWread(reader.file, bytes, sizeof bytes, 1) != 1) return 0;
-  format->tag = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-  format->channels = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+  uint8_t bytes[16 + MS_ADPCM_EXTENSION_BYTES];
+  uint32_t wanted = length >= sizeof bytes ? sizeof bytes : 16;
+  if (length < 16 || SDL_RWread(reader.file, bytes, wanted, 1) != 1) return 0;
+  format->tag = WaveWord(bytes);
+  format->channels = WaveWord(bytes + 2);
   format->rate = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24;
-  format->blockAlign = static_cast<uint16_t>(bytes[12] | bytes[13] << 8);
-  format->bits = static_cast<uint16_t>(bytes[14] | bytes[15] << 8);
-  return WaveSkip(reader, length - static_cast<uint32_t>(sizeof bytes));
+  format->blockAlign = WaveWord(bytes + 12);
+  format->bits = WaveWord(bytes + 14);
+  if (wanted == sizeof bytes) format->samplesPerBlock = WaveWord(bytes + 18);
+  return WaveSkip(reader, length - wanted);
+}
+
+// A block holds its header and exactly its samples, an even number after the first two of
+// each channel, as SDL 1.2's decoder writes them in pairs.
+static int WaveMsAdpcmBlocksUsable(const WaveFormat& format) {
+  uint32_t samples = format.samplesPerBlock;
+  if (samples < 2 || (samples - 2) * format.channels % 2 != 0) return 0;
+  uint32_t bytes = MS_ADPCM_HEADER_PER_CHANNEL * format.channels + (samples - 2) * format.channels / 2;
+  return bytes == format.blockAlign;
+}
+
+// Every whole block's predictors, one a channel at the block's start, index the seven
+// coefficient pairs. The stream is left where it was.
+static int WaveMsAdpcmPredictorsUsable(const WaveReader& reader, const WaveFormat& format, uint32_t length) {
+  long start = SDL_RWtell(reader.file);
+  int usable = start >= 0;
+  for (uint32_t block = 0; usable && length - block >= format.blockAlign; block += format.blockAlign) {
+    uint8_t predictors[2];
+    usable = SDL_RWseek(reader.file, start + static_cast<long>(block), RW_SEEK_SET) >= 0 &&
+             SDL_RWread(reader.file, predictors, format.channels, 1) == 1 &&
+             predictors[0] < MS_ADPCM_PREDICTORS &&
+             (format.channels == 1 || predictors[1] < MS_ADPCM_PREDICTORS);
+  }
+  return usable && SDL_RWseek(reader.file, start, RW_SEEK_SET) >= 0;
 }
 
 static int WaveFormatUsable(const WaveFormat& format, uint32_t length) {
@@ -102,7 +140,8 @@ static int WaveFormatUsable(const WaveFormat& format, uint32_t length) {
     if (encoding.tag != format.tag) continue;
     return (format.bits == encoding.bits[0] || format.bits == encoding.bits[1]) &&
            length >= encoding.formatBytes &&
-           format.blockAlign >= encoding.blockBytesPerChannel * format.channels;
+           format.blockAlign >= encoding.blockBytesPerChannel * format.channels &&
+           (format.tag != WAVE_MS_ADPCM || WaveMsAdpcmBlocksUsable(format));
   }
   return 0;
 }
@@ -121,7 +160,9 @@ static int WaveChunksUsable(const WaveReader& reader) {
   if (!WaveFormatUsable(format, length)) return 0;
   for (;;) {
     if (!WaveChunk(reader, &magic, &length)) return 0;
-    if (magic == WAVE_DATA) return 1;
+    if (magic == WAVE_DATA) {
+      return format.tag != WAVE_MS_ADPCM || WaveMsAdpcmPredictorsUsable(reader, format, length);
+    }
     if (!WaveSkip(reader, length)) return 0;
   }
 }

@@ -29,16 +29,12 @@ display=:$(cat "$numberFile")
 log=$(mktemp)
 ticks() { awk '{ print $14 + $15 }' "/proc/$program/stat"; }
 threads() { ls "/proc/$program/task" | wc -l; }
-# On a busy machine the connection to Xvfb now and then fails at start-up; a few tries
-for _ in 1 2 3 4 5; do
-  (cd "$run" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec ./tapwise >"$log" 2>&1) &
-  program=$!
-  sleep 3  # past start-up: the picture and sound decoding are not idle time
-  [[ -e /proc/$program/stat ]] && break
+(cd "$run" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec ./tapwise >"$log" 2>&1) &
+program=$!
+sleep 3  # past start-up: the picture and sound decoding are not idle time
+if [[ ! -e /proc/$program/stat ]]; then
   wait "$program" || true
   program=
-done
-if [[ -z "$program" ]]; then
   echo "the program did not start:" >&2
   cat "$log" >&2
   exit 1

@@ -3,8 +3,8 @@
 # the classic SDL 1.2, in a build with the address and undefined-behaviour sanitizers,
 # every fuzz target runs briefly, the tests are built for the handheld as its package's
 # static program is and run under qemu-arm with the package's own checks, the package is
-# booted on an ARM Linux kernel under qemu-system-arm, and the turning path's tests run on
-# its portable copy.
+# booted on an ARM Linux kernel under qemu-system-arm, the turning path's tests run on its
+# portable copy, the benchmarks are built and tools/frame_cost.sh counts a few frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 groups=(run)
@@ -33,6 +33,16 @@ if [[ "${CI:-}" == "true" ]]; then
   cmake -S . -B build-novector -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_VECTOR=OFF >/dev/null
   cmake --build build-novector --target rotozoom_tests -j "$(nproc)" -- --no-print-directory >/dev/null
   (cd build-novector && ctest -R '^rotozoom_tests$' --output-on-failure)
+fi
+
+# CI: every target builds, the benchmarks too (the fuzz targets build in tools/fuzz.sh), and
+# the frame cost is counted for a few frames on x86-64 and on the handheld's static build
+# (its libraries are those tools/handheld.sh built above), so the measuring tools do not rot
+# unseen.
+if [[ "${CI:-}" == "true" ]]; then
+  tools/build.sh build -DTAPWISE_BENCH=ON
+  tools/frame_cost.sh x86 5
+  tools/frame_cost.sh static 5
 fi
 
 # CI: a short soak of the whole program under the sanitizers, in the plain build and under

@@ -7,11 +7,12 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$work"' EXIT
 # Xvfb writes its display number once it accepts connections, and takes clients a moment
-# later (-noreset keeps the probe from restarting it); a busy machine only takes longer.
+# later; a busy machine only takes longer. It resets whenever its last client leaves, as X
+# servers do, and the program starts on such a server all the same.
 deadline=$((SECONDS + 120))
 until [[ -s "$work/display" ]]; do
   kill -0 $server 2>/dev/null || { cat "$work/xvfb.log"; exit 1; }

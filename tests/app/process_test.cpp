@@ -16,17 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "demo/demo_one.h"
 #include "session/session.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -106,6 +110,15 @@ bool HandlesSignal(pid_t pid, int signal) {
 
 bool HandlesSigint(pid_t pid) { return HandlesSignal(pid, SIGINT); }
 
+// A child that has ended and waits to be reaped: nothing more to wait for.
+bool HasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
 // The main thread waits in nanosleep only in the frame loop's pacing (SDL_Delay); it reads
 // "running" while it runs. A program that has ended reads as asleep, so the caller goes on.
 bool SleepsInTheLoop(pid_t pid) {
@@ -172,7 +185,7 @@ void ChildStart(const Launch& launch, int pipeFds[2]) {
 }
 
 // Waits for the child with a deadline; a hung child is killed and reported as status -3.
-int WaitWithDeadline(pid_t pid, time_t deadline) {
+int WaitWithDeadline(pid_t pid, time_t deadline, int* killedBy = nullptr) {
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (time(nullptr) > deadline) {
@@ -182,6 +195,7 @@ int WaitWithDeadline(pid_t pid, time_t deadline) {
     }
     usleep(10000);
   }
+  if (killedBy != nullptr) *killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -194,10 +208,13 @@ Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
   if (childPid != nullptr) *childPid = pid;
   time_t deadline = time(nullptr) + HANG_SECONDS;
   if (launch.interrupt || launch.interruptInLoop) {
-    while (time(nullptr) <= deadline && !HandlesSigint(pid)) usleep(10000);
+    while (time(nullptr) <= deadline && !HandlesSigint(pid) && !HasEnded(pid)) usleep(10000);
     // A signal in the middle of start-up breaks reads there (SDL's handler does not ask
     // for them to restart), so a test of what start-up loads waits for the loop.
-    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid)) usleep(1000);
+    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid) &&
+           !HasEnded(pid)) {
+      usleep(1000);
+    }
     kill(pid, SIGINT);
   }
   std::string output;
@@ -376,6 +393,28 @@ TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
   }
 }
 
+// The X server of tools/xvfb_run.sh resets whenever its last client leaves, and this
+// program is its only client: SDL 1.2 opens the display to look at it, closes it and opens
+// it again at once, and that second connection can meet the reset and be refused. The
+// program must start every time all the same.
+TEST(ProcessX11Test, StartsEveryTimeOnAServerThatResets) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
+  const int STARTS = 16;
+  int failed = 0;
+  for (int start = 1; start <= STARTS; ++start) {
+    Launch launch;
+    launch.videoDriver = "x11";
+    launch.keepDisplay = true;
+    launch.interruptInLoop = true;
+    Outcome outcome = RunProgram(launch);
+    if (outcome.status != 0 || outcome.output != "") {
+      failed += 1;
+      ADD_FAILURE() << "start " << start << ": status " << outcome.status << ", " << outcome.output;
+    }
+  }
+  EXPECT_EQ(0, failed) << "of " << STARTS << " starts";
+}
+
 // A PNG of 16383 x 16000 pixels as demo one's picture, loaded at the start, under an
 // allocator (fail_alloc.c, preloaded) that ends the program with status 86 at the first
 // buffer above 64 MB: the picture is refused without being decoded and the run goes on.
@@ -456,17 +495,20 @@ struct ProgramRun {
   int signal = SIGTERM;
   int signalAfterLines = 0;  // or once the watched stream has this many lines
   rlim_t fileLimit = RLIM_INFINITY;
+  int closeOutAfterLines = 0;  // the reader of standard output leaves after this many lines
+  std::string program = PROGRAM;
 };
 
 struct Ran {
-  int status;  // exit status, or -1 when killed by a signal
+  int status;  // exit status, -1 when killed by a signal, -3 when it hung
   std::string out;
   std::string err;
+  int killedBy;  // the signal that ended it, or 0
 };
 
 Ran RunWith(const ProgramRun& run) {
   int outFds[2], errFds[2];
-  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed"};
+  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed", 0};
   pid_t pid = fork();
   if (pid == 0) {
     dup2(outFds[1], STDOUT_FILENO);
@@ -478,20 +520,27 @@ Ran RunWith(const ProgramRun& run) {
     struct rlimit limit = {run.fileLimit, run.fileLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
     if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
-    std::vector<char*> argv = {const_cast<char*>(PROGRAM.c_str())};
+    std::vector<char*> argv = {const_cast<char*>(run.program.c_str())};
     for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(PROGRAM.c_str(), argv.data());
+    execv(run.program.c_str(), argv.data());
     _exit(92);
   }
   close(outFds[1]);
   close(errFds[1]);
-  Ran ran = {0, "", ""};
+  Ran ran = {0, "", "", 0};
   bool signalled = run.signalOn.empty() && run.signalAfterLines == 0;
   pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
   std::string* streams[2] = {&ran.out, &ran.err};
   int open = 2;
-  while (open > 0 && poll(fds, 2, -1) > 0) {
+  time_t deadline = time(nullptr) + HANG_SECONDS;
+  while (open > 0 && time(nullptr) <= deadline && poll(fds, 2, 100) >= 0) {
+    if (run.closeOutAfterLines > 0 && fds[0].fd >= 0 &&
+        std::count(ran.out.begin(), ran.out.end(), '\n') >= run.closeOutAfterLines) {
+      close(fds[0].fd);
+      fds[0].fd = -1;
+      open -= 1;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
@@ -515,9 +564,10 @@ Ran RunWith(const ProgramRun& run) {
       signalled = true;
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  ran.status = WaitWithDeadline(pid, deadline, &ran.killedBy);
   return ran;
 }
 
@@ -625,23 +675,29 @@ TEST_F(ScratchTest, FullDiskStopsTheRecordingWithOneMessageAndTheProgramRunsOn) 
   SessionClose(&reader);
 }
 
+// In a folder of a short path and of one longer than the buffers that once held them: the
+// message names the path whole.
 TEST_F(ScratchTest, RecordingIntoAFolderThatCannotBeWrittenRunsWithoutIt) {
-  ProgramRun run;
-  run.arguments = {"--record", scratch + "/no/such/folder/s.session"};
-  run.signalOn = "tapwise: recording stopped";
-  run.watchErr = true;
-  Ran ran = RunWith(run);
-  EXPECT_EQ(0, ran.status);
-  EXPECT_EQ("tapwise: recording stopped: " + scratch + "/no/such/folder/s.session: No such file or directory\n",
-            ran.err);
+  for (const std::string& folder : {scratch, MakeDeepFolder(scratch, 1200)}) {
+    ProgramRun run;
+    run.arguments = {"--record", folder + "/no/such/folder/s.session"};
+    run.signalOn = "tapwise: recording stopped";
+    run.watchErr = true;
+    Ran ran = RunWith(run);
+    EXPECT_EQ(0, ran.status);
+    EXPECT_EQ("tapwise: recording stopped: " + folder + "/no/such/folder/s.session: No such file or directory\n",
+              ran.err);
+  }
 }
 
 TEST_F(ScratchTest, ReplayOfAFileThatIsNoSessionIsRefused) {
-  std::string path = scratch + "/notes.txt";
-  std::ofstream(path) << "shopping list\n";
-  Ran ran = RunArguments({"--replay", path});
-  EXPECT_EQ(1, ran.status);
-  EXPECT_EQ("tapwise: no replay: " + path + ":1: not a tapwise session\n", ran.err);
+  for (const std::string& folder : {scratch, MakeDeepFolder(scratch, 1200)}) {
+    std::string path = folder + "/notes.txt";
+    std::ofstream(path) << "shopping list\n";
+    Ran ran = RunArguments({"--replay", path});
+    EXPECT_EQ(1, ran.status);
+    EXPECT_EQ("tapwise: no replay: " + path + ":1: not a tapwise session\n", ran.err);
+  }
 }
 
 TEST_F(ScratchTest, ReplayCapturesTheRecordedFramesWithoutADisplay) {
@@ -691,6 +747,38 @@ TEST_F(ScratchTest, ReplayThatDrawsOtherFramesEndsWithStatusOne) {
   EXPECT_EQ("", unchecked.err);
 }
 
+// A capture folder of a path longer than the buffer that once held it: the frames go into
+// that folder, not into one of a cut path.
+TEST_F(ScratchTest, ACaptureFolderOfALongPathIsUsedWhole) {
+  std::string shots = MakeDeepFolder(scratch, 1200) + "/shots";
+  Ran ran = RunArguments({"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("", ran.err);
+  EXPECT_EQ(0, access((shots + "/step-000001.png").c_str(), F_OK));
+}
+
+// Paths the system would refuse (PATH_MAX) are refused with the reason, never cut to
+// another file: a capture folder whose frame names would not fit (the run goes on without
+// capturing), a recording, a session to replay.
+TEST_F(ScratchTest, PathsTooLongForTheSystemAreRefusedWithTheReason) {
+  std::string deep = MakeDeepFolder(scratch, 4000);
+  std::string shots = deep + "/" + std::string(4090 - deep.size() - 1, 's');
+  std::string story = TAPWISE_SOURCE_DIR "/tests/data/story.session";
+  Ran ran = RunArguments({"--replay", story, "--capture", shots});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: no capture: " + shots + ": File name too long\n", ran.err);
+
+  std::string session = deep + "/" + std::string(200, 's');
+  ran = RunArguments({"--replay", story, "--record", session});
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: recording stopped: " + session + ": File name too long\n", ran.err);
+
+  ran = RunArguments({"--replay", session});
+  EXPECT_EQ(1, ran.status);
+  EXPECT_EQ("tapwise: no replay: " + session.substr(0, PATH_MAX - 1) + "...: File name too long\n",
+            ran.err);
+}
+
 // The probe over the recorded story, with its report folder: the picture, the summary and
 // every report, written by the program as built.
 TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
@@ -710,6 +798,49 @@ TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
   EXPECT_EQ(44, std::count(reports.begin(), reports.end(), '\n')) << reports;
 }
 
+// Past a file-size limit a write fails with EFBIG, as on a full disk, instead of the
+// signal ending the program: a captured frame that was cut is removed.
+TEST_F(ScratchTest, FileSizeLimitEndsTheCaptureWithOneMessageAndNoCutFrame) {
+  std::string shots = scratch + "/shots";
+  ProgramRun run;
+  run.arguments = {"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots};
+  run.fileLimit = 1000;  // a frame takes several kilobytes
+  Ran ran = RunWith(run);
+  EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: capture stopped: " + shots + "/step-000001.png: File too large\n", ran.err);
+  EXPECT_TRUE(std::filesystem::is_empty(shots)) << "a cut frame was left";
+}
+
+// A recording into a FIFO whose reader reads the header and leaves: the next step's write
+// fails with EPIPE, one message, and the program runs on until it is ended.
+TEST_F(ScratchTest, RecordingIntoAPipeWhoseReaderLeavesStopsWithOneMessage) {
+  std::string fifo = scratch + "/session.fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // opened first, so that the program's open goes on; not for the program to inherit
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_NE(-1, reader);
+  std::thread leaver([reader] {
+    std::string header;
+    char buffer[256];
+    for (int wait = 0; wait < 3000 && header.find('\n') == std::string::npos; ++wait) {
+      ssize_t got = read(reader, buffer, sizeof buffer);
+      if (got > 0) header.append(buffer, static_cast<size_t>(got));
+      if (got <= 0) usleep(10000);
+    }
+    close(reader);
+  });
+  ProgramRun run;
+  run.arguments = {"--record", fifo};
+  run.signalOn = "tapwise: recording stopped";
+  run.watchErr = true;
+  Ran ran = RunWith(run);
+  leaver.join();
+  EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
+  EXPECT_EQ(0, ran.status);
+  EXPECT_EQ("tapwise: recording stopped: " + fifo + ": Broken pipe\n", ran.err);
+}
+
 TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};
@@ -722,6 +853,29 @@ TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   EXPECT_NE(std::string::npos, ran.out.find("\n# device \"the mouse over the window\": X 0..319, Y 0..239\n"))
       << ran.out;
   EXPECT_NE(std::string::npos, ran.out.find("\n# lost reads: 0 (0 failed, 0 short, 0 dropped); at most 0: pass\n"));
+}
+
+// The handheld build's probe names the device it was told to read when that is refused, not
+// the raw device it was not told to read.
+TEST(ProbeProcessTest, WithoutItsTouchDeviceTheProbeNamesTheOneChosen) {
+  ProgramRun run;
+  run.program = HANDHELD_PROGRAM;
+  run.arguments = {"--probe", "--touch", "/dev/input/tapwise-no-such-device"};
+  Ran ran = RunWith(run);
+  EXPECT_EQ(1, ran.status);
+  EXPECT_EQ("Touch: cannot open /dev/input/tapwise-no-such-device: No such file or directory\n", ran.out);
+  EXPECT_EQ("tapwise: no touch device: /dev/input/tapwise-no-such-device\n", ran.err);
+}
+
+// Like any program in a pipeline: when the reader of its output leaves (head), it ends.
+TEST(ProbeProcessTest, ProbeEndsWhenTheReaderOfItsOutputLeaves) {
+  ProgramRun run;
+  run.arguments = {"--probe", "--csv"};
+  run.closeOutAfterLines = 3;
+  Ran ran = RunWith(run);
+  EXPECT_NE(-3, ran.status) << "it went on reading";
+  EXPECT_EQ(0, ran.status) << strsignal(ran.killedBy);
+  EXPECT_EQ("", ran.err);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,23 @@ TEST_F(CaptureTest, FolderThatGoesAwayEndsTheCaptureAndTheRunGoesOn) {
   EXPECT_EQ(6u, frames.size());
   EXPECT_NE(0, access(StepFile(3).c_str(), F_OK));
   EXPECT_NE(0, access(StepFile(4).c_str(), F_OK)) << "the capture went on after its failure";
+}
+
+// A run of any length: the file names sort in the order of the steps, past step 999999 too.
+TEST_F(CaptureTest, FrameNamesSortInStepOrderPastAMillionSteps) {
+  const int EVERY = 400000;
+  ASSERT_EQ(0, CaptureStart("shots", EVERY));
+  AppLoop loop = {};
+  ASSERT_EQ(0, AppStart(&loop));
+  for (int step = 1; step <= 5 * EVERY; ++step) CapturePresented(loop.screen, 0);
+  AppShutdown(&loop);
+  CaptureStop();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("shots")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> STEP_ORDER = {"step-400000.png", "step-800000.png", "step-a1200000.png",
+                                               "step-a1600000.png", "step-a2000000.png"};
+  EXPECT_EQ(STEP_ORDER, names);
 }
 
 TEST_F(CaptureTest, FolderThatCannotBeMadeRefusesTheCapture) {

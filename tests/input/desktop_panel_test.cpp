@@ -84,13 +84,27 @@ TEST_F(DesktopPanelTest, OnlyTheFirstPenUpSampleAfterAnOpenIsTheRest) {
   EXPECT_EQ((Pointer{10, 20, 0}), Update());
 }
 
-TEST_F(DesktopPanelTest, PenIsUpWhileTheMouseIsOffTheWindow) {
+// Off the window the pen is up; a button held there is no pen when the mouse comes back,
+// until it is let go and pressed again.
+TEST_F(DesktopPanelTest, PenIsUpWhileTheMouseIsOffTheWindowAndUntilPressedAgain) {
   SetMouse(5, 5, 0);
   Update();
-  SetMouse(150, 60, 1, 0);
-  EXPECT_EQ((Pointer{150, 60, 0}), Update());
-  SetMouse(150, 60, 1, 1);
-  EXPECT_EQ((Pointer{150, 60, 1}), Update());
+  const struct {
+    TouchPanelMouse mouse;  // x, y, left button, in the window
+    Pointer expected;
+  } STEPS[] = {
+      {{150, 60, 1, 1}, {150, 60, 1}},  {{150, 60, 1, 0}, {150, 60, 0}},
+      {{150, 60, 1, 1}, {150, 60, 0}},  {{160, 70, 1, 1}, {160, 70, 0}},
+      {{160, 70, 0, 1}, {160, 70, 0}},  {{160, 70, 1, 1}, {160, 70, 1}},
+      {{160, 70, 1, 0}, {160, 70, 0}},  {{160, 70, 0, 0}, {160, 70, 0}},
+      {{170, 80, 1, 1}, {170, 80, 1}},
+  };
+  for (const auto& step : STEPS) {
+    SetMouse(step.mouse.x, step.mouse.y, step.mouse.leftButton, step.mouse.inWindow);
+    EXPECT_EQ(step.expected, Update()) << "mouse " << step.mouse.x << ", " << step.mouse.y
+                                       << " button " << step.mouse.leftButton << " in window "
+                                       << step.mouse.inWindow;
+  }
 }
 
 TEST_F(DesktopPanelTest, PositionsBeyondTheWindowStayOnItsEdge) {

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "input/input.h"
 #include "tests/input/pointer_state.h"
@@ -63,6 +64,21 @@ class DesktopX11Test : public SdlTest {
     return CurrentPointer();
   }
 
+  // An xdotool command (W for the window) and the pointer each library shows after it.
+  struct Step {
+    const char* command;
+    Pointer classic;
+    Pointer compat;
+  };
+  void Play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.command);
+      Xdo(step.command);
+      const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
+      EXPECT_EQ(expected, UpdateUntil(expected));
+    }
+  }
+
   decltype(SDL_SysWMinfo().info.x11) x11;
 };
 
@@ -111,11 +127,7 @@ TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
   // library's motion report. The classic library follows a drag out along the window's
   // edge (X keeps sending its motion while the button is held) and reports nothing when
   // the mouse jumps out; SDL2 gives the point on the edge where the mouse left.
-  const struct {
-    const char* command;  // xdotool's, with W for the window
-    Pointer classic;
-    Pointer compat;
-  } STEPS[] = {
+  Play({
       {"mousemove --window W 300 120 mousedown 1", {300, 120, 1}, {300, 120, 1}},
       {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
       {"mousemove --window W 150 300", {150, 239, 0}, {319, 150, 0}},
@@ -126,13 +138,7 @@ TEST_F(DesktopX11Test, PenIsUpOffTheWindow) {
       {"mousemove --window W 50 60", {50, 60, 0}, {50, 60, 0}},
       {"mouseup 1 mousedown 1", {50, 60, 1}, {50, 60, 1}},
       {"mousemove --window W 60 70 mouseup 1", {60, 70, 0}, {60, 70, 0}},
-  };
-  for (const auto& step : STEPS) {
-    SCOPED_TRACE(step.command);
-    Xdo(step.command);
-    const Pointer& expected = SdlIsCompat() ? step.compat : step.classic;
-    EXPECT_EQ(expected, UpdateUntil(expected));
-  }
+  });
 }
 
 // With the keyboard focus, as a person's window has it: a drag out of the window lifts the
@@ -159,7 +165,10 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
     // a window at the screen's edge leaves no room on that side
     if (windowX + drag.x < 0 || windowY + drag.y < 0) continue;
     SCOPED_TRACE("dragged out to " + std::to_string(drag.x) + ", " + std::to_string(drag.y));
-    Xdo("mousemove --window W 160 120 mousedown 1");
+    // back over the window with the button up, as a hand comes back, before it presses
+    Xdo("mousemove --window W 160 120");
+    ASSERT_EQ((Pointer{160, 120, 0}), UpdateUntil({160, 120, 0}));
+    Xdo("mousedown 1");
     ASSERT_EQ((Pointer{160, 120, 1}), UpdateUntil({160, 120, 1}));
     Xdo("mousemove --window W -- " + std::to_string(drag.x) + " " + std::to_string(drag.y));
     EXPECT_EQ(drag.expected, UpdateUntil(drag.expected));
@@ -169,11 +178,36 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
   EXPECT_GE(dragged, 2);
 }
 
+// A button let go off the window after a drag out, and a drag that comes back with the
+// button still held: the pen is up when the mouse is back, on both libraries, until the
+// button is pressed over the window again. (SDL2, under sdl12-compat, ungrabs the pointer
+// when the mouse enters the window, which ends X's grab of a press that follows at once: it
+// never hears that button let go outside and reports it held.)
+TEST_F(DesktopX11Test, AButtonHeldOffTheWindowIsNoPenWhenTheMouseComesBack) {
+  MoveTo(100, 100);
+  InputUpdate();  // the rest sample
+  Play({
+      {"mousemove --window W 450 30", {100, 100, 0}, {319, 30, 0}},
+      {"mousemove --window W 160 120 mousedown 1", {160, 120, 1}, {160, 120, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
+      {"mouseup 1", {319, 150, 0}, {319, 150, 0}},
+      {"mousemove --window W 50 60", {50, 60, 0}, {50, 60, 0}},
+      {"mousedown 1 mouseup 1", {50, 60, 0}, {50, 60, 0}},
+      {"mousedown 1", {50, 60, 1}, {50, 60, 1}},
+      {"mousemove --window W 400 150", {319, 150, 0}, {319, 150, 0}},
+      {"mousemove --window W 60 70", {60, 70, 0}, {60, 70, 0}},
+      {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
+      {"mousedown 1", {60, 70, 1}, {60, 70, 1}},
+      {"mouseup 1", {60, 70, 0}, {60, 70, 0}},
+  });
+}
+
 // Far more motion than SDL's 128-event queue holds, in one burst around the release of
 // START and B: the releases still arrive, and the pointer ends where the mouse did.
 TEST_F(DesktopX11Test, FloodOfMotionLosesNoKeyRelease) {
-  // a button let go outside the window, as an earlier drag out leaves it, stays down for
-  // sdl12-compat until the next click inside: start from a click inside
+  // SDL2 (sdl12-compat) may still count a button that an earlier test let go outside the
+  // window as held, and the panel opens anew here, as at a program's start: a click inside
+  // makes SDL2 hear the button let go
   Xdo("mousemove --window W 10 10 mousedown 1 mouseup 1");
   MoveTo(10, 10);
   InputUpdate();  // the rest sample

@@ -122,11 +122,17 @@ TEST_F(HandheldTest, WithoutTheDeviceThePointerIsDisabledAndNothingIsRead) {
 }
 
 TEST_F(HandheldTest, ReadsOneSampleAnUpdateFromTheDeviceAndClosesIt) {
-  // a calibrating pen-up sample, a pen-down one, then a torn one and the end of the file
-  WriteFile("touch", SampleBytes(0, 2075, 2075) + SampleBytes(1, 200, 200) + SampleBytes(1, 3950, 3950).substr(0, 10));
+  // a calibrating pen-up sample, a pen-down one, then a torn one and the end of the data,
+  // from a FIFO standing in for the driver, whose writer has left once they are written
   calls.redirect = dir + "/touch";
+  ASSERT_EQ(0, mkfifo(calls.redirect.c_str(), 0600));
   InputInit();
   ASSERT_EQ(1, PointerEnabled());
+  std::string samples = SampleBytes(0, 2075, 2075) + SampleBytes(1, 200, 200) + SampleBytes(1, 3950, 3950).substr(0, 10);
+  int writer = open(calls.redirect.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_NE(-1, writer);
+  ASSERT_EQ(static_cast<ssize_t>(samples.size()), write(writer, samples.data(), samples.size()));
+  close(writer);
   EXPECT_EQ(0, fcntl(calls.touchFd, F_GETFL) & O_NONBLOCK) << "reads in blocking mode";
   ExpectPenUpThenDownAndKept();
   EXPECT_EQ(static_cast<int>(std::size(PEN_UP_THEN_DOWN)), calls.reads);

@@ -3,6 +3,8 @@
 // both, under qemu-arm for the handheld; the demo scenes' float results are held to their
 // bits in tests/demo/demo_float_test.cpp, which runs there too.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
@@ -29,17 +31,21 @@ TEST(TouchSampleLayout, MatchesTheDriversRecord) {
 class TouchSampleRead : public SdlTest {};
 
 // Two samples as the driver writes them, little-endian, read through the handheld's device
-// calls from a file standing in for the character device.
+// calls from a FIFO standing in for the character device.
 TEST_F(TouchSampleRead, DecodesLittleEndianSamples) {
   const unsigned char bytes[32] = {
       0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
       0xEE, 0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  WriteFile("wm97xx", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  ASSERT_EQ(0, mkfifo("wm97xx", 0600));
+  int writer = open("wm97xx", O_RDWR);  // a writer there from the start
+  ASSERT_NE(-1, writer);
+  ASSERT_EQ(static_cast<ssize_t>(sizeof bytes), write(writer, bytes, sizeof bytes));
   ASSERT_EQ(0, TouchDeviceOpen("wm97xx", O_RDONLY | O_NOCTTY));
   TouchRead firstRead, secondRead;
   TouchDeviceRead(&firstRead);
   TouchDeviceRead(&secondRead);
   TouchDeviceClose();
+  close(writer);
   ASSERT_EQ(TOUCH_READ_SAMPLE, firstRead.kind);
   ASSERT_EQ(TOUCH_READ_SAMPLE, secondRead.kind);
   const TouchSample& first = firstRead.sample;

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/input.h>
 #include <poll.h>
 #include <stdarg.h>
@@ -48,13 +49,14 @@ struct FakeDevice {
   int queueHead;
   int queueTail;
   int dropping;  // 1 while the events that happen are lost
+  int broken;    // every ioctl but EVIOCGVERSION fails
   long long vanish;  // -1: never
   long long opened;  // real microseconds at the open
 };
 
 struct FakeEntry {
-  char path[256];
-  char file[512];
+  char path[PATH_MAX];
+  char file[PATH_MAX];
   int opens;
   int grabs;     // EVIOCGRAB taking the device
   int releases;  // and giving it back
@@ -106,14 +108,14 @@ void FakeEvdevConfigure(const char* text) {
   while (*text != '\0' && fake.entryCount < FAKE_ENTRIES) {
     const char* end = strchr(text, ';');
     size_t length = end != NULL ? (size_t)(end - text) : strlen(text);
-    char entry[800];
+    char entry[2 * PATH_MAX];
     snprintf(entry, sizeof entry, "%.*s", (int)length, text);
     char* equals = strchr(entry, '=');
     if (equals != NULL) {
       *equals = '\0';
       struct FakeEntry* slot = &fake.entries[fake.entryCount++];
-      snprintf(slot->path, sizeof slot->path, "%.255s", entry);
-      snprintf(slot->file, sizeof slot->file, "%.511s", equals + 1);
+      snprintf(slot->path, sizeof slot->path, "%.4095s", entry);
+      snprintf(slot->file, sizeof slot->file, "%.4095s", equals + 1);
     }
     text += length + (end != NULL ? 1 : 0);
   }
@@ -241,6 +243,8 @@ static int ParseDevice(struct FakeDevice* device, const char* file) {
       if (last->event.type == EV_SYN && last->event.code == SYN_REPORT) lost = 0;
     } else if (strcmp(line, "# fake: denied") == 0) {
       denied = 1;
+    } else if (strcmp(line, "# fake: broken") == 0) {
+      device->broken = 1;
     } else if (strcmp(line, "# fake: lost") == 0) {
       lost = 1;
     } else if (strncmp(line, "# fake: vanish ", 15) == 0) {
@@ -337,6 +341,26 @@ static int FakeOpenDevice(struct FakeEntry* entry) {
   return device->fd;
 }
 
+// A raw device's bytes, written whole into a pipe whose read end stands for the device; the
+// caller's status flags (O_NONBLOCK) go on the read end.
+static int FakeOpenRaw(const struct FakeEntry* entry, int flags) {
+  int source = RealOpen(entry->file, O_RDONLY | O_CLOEXEC, 0);
+  if (source == -1) return -1;
+  char bytes[4096];
+  ssize_t count = read(source, bytes, sizeof bytes);
+  RealClose(source);
+  int ends[2];
+  if (count < 0 || pipe2(ends, O_CLOEXEC) != 0) return -1;
+  ssize_t written = write(ends[1], bytes, (size_t)count);
+  RealClose(ends[1]);
+  if (written != count || fcntl(ends[0], F_SETFL, flags & O_NONBLOCK) != 0) {
+    RealClose(ends[0]);
+    errno = EIO;
+    return -1;
+  }
+  return ends[0];
+}
+
 static int FakeOpen(const char* path, int flags, mode_t mode) {
   FakeReady();
   if (!FakeOwnsDir(path)) return RealOpen(path, flags, mode);
@@ -346,7 +370,7 @@ static int FakeOpen(const char* path, int flags, mode_t mode) {
     return -1;
   }
   entry->opens += 1;
-  if (!EndsWith(entry->file, ".evemu")) return RealOpen(entry->file, flags, mode);
+  if (!EndsWith(entry->file, ".evemu")) return FakeOpenRaw(entry, flags);
   return FakeOpenDevice(entry);
 }
 
@@ -427,6 +451,10 @@ static int FakeIoctl(struct FakeDevice* device, unsigned long request, void* arg
   if (request == EVIOCGVERSION) {
     *(int*)argument = EV_VERSION;
     return 0;
+  }
+  if (device->broken) {
+    errno = EIO;
+    return -1;
   }
   if (request == EVIOCGID) {
     *(struct input_id*)argument = device->id;

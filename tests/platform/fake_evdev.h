@@ -8,6 +8,8 @@
 //   # fake: lost          the next frame's events (up to its SYN_REPORT) overflow the
 //                         reader's buffer: they change the device state, the reader gets one
 //                         SYN_DROPPED in their place
+//   # fake: broken        an input-event device (EVIOCGVERSION answers) whose every other
+//                         ioctl fails with EIO, so that setting it up fails
 // An event is delivered once its time has come; one whose time came before the open only
 // shows in the device state. Time runs from the open, or is set by the test. While devices are configured, /dev/input and /dev/touchscreen hold those alone.
 // Linked into a test program, or preloaded (LD_PRELOAD, qemu-arm -E LD_PRELOAD=) with the
@@ -18,8 +20,9 @@
 extern "C" {
 #endif
 
-// "PATH=FILE;PATH=FILE...": FILE ending in ".evemu" is an input-event device, any other is
-// opened in place of PATH. Null takes FAKE_EVDEV; "" configures no devices at all.
+// "PATH=FILE;PATH=FILE...": FILE ending in ".evemu" is an input-event device; any other
+// stands for a raw character device: its bytes come through a pipe whose writer has
+// finished, so that reads give them and then the end. Null takes FAKE_EVDEV; "" configures no devices at all.
 void FakeEvdevConfigure(const char* devices);
 // The test's clock in microseconds, for every device from now on; before the first call,
 // each device's time is the real time since its open.

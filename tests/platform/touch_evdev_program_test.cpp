@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/modes.h"
+#include "app/options.h"
+#include "platform/touch_device.h"
 #include "session/road.h"
+#include "session/session.h"
 #include "screen/screen.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
@@ -35,6 +39,7 @@ class EvdevProgramTest : public SdlTest {
       std::string name = file.path().filename().string();
       if (name != "CMakeLists.txt") CopyDataFile(name);
     }
+    TouchDeviceSetPath(nullptr);
     fakeNow = 5000;
     static const RoadClock clock = {FakeTicks, FakeDelay};
     RoadSetClock(&clock);
@@ -99,4 +104,27 @@ TEST_F(EvdevProgramTest, ThePointerFollowsThePanelThroughBothDemos) {
   EXPECT_EQ(100 - 24, disc->x);  // dragged from the middle
   EXPECT_EQ(150 - 24, disc->y);
   AppShutdown(&loop);
+}
+
+// A recording names the device the pointer reads in its header, here the panel a search
+// found, not the raw device that was tried first.
+TEST_F(EvdevProgramTest, ARecordingNamesTheDeviceItReads) {
+  WriteFile("panel.evemu", EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390) + PenAt(1, 1, 160, 120));
+  FakeEvdevConfigure(("/dev/input/event0=" + dir + "/panel.evemu").c_str());
+  FakeEvdevSetTime(0);
+  AppOptions options = {};
+  options.record = "pen.session";
+  ASSERT_EQ(0, AppModesBegin(options));
+  AppLoop loop = {};
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(0, AppStart(&loop));
+  testing::internal::GetCapturedStdout();
+  RunTo(&loop, 4);
+  AppShutdown(&loop);
+  AppModesEnd();
+  SessionReader reader;
+  ASSERT_EQ(0, SessionOpen(&reader, "pen.session")) << reader.message;
+  EXPECT_STREQ("/dev/input/event0", reader.header.touch);
+  EXPECT_STREQ("Fine Panel", reader.header.device.name);
+  SessionClose(&reader);
 }

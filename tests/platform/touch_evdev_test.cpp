@@ -1,13 +1,18 @@
 // The handheld's touch sources over a stand-in of the kernel's input-event devices: which
 // device is chosen and what is said about it, and how the panel's events become the
 // pointer through the real libevdev and the real input module.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "input/input.h"
+#include "platform/platform.h"
 #include "platform/touch_device.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
@@ -112,6 +117,7 @@ struct ChoiceCase {
   std::string output;
   Pointer first;  // after the first update with the pen down; (0, 0) up when nothing opened
   std::vector<std::pair<const char*, int>> opens;  // of each path; the others stay unopened
+  const char* source;  // the device that messages and a recording name
 };
 
 TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel) {
@@ -128,17 +134,19 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
   const ChoiceCase cases[] = {
       // the pressure-only panel and the keys are passed over without a word
       {"found", false, nullptr, nullptr, (REFUSED_3 + CHOSEN_4), {319, 0, 1},
-       {{E1, 1}, {E2, 1}, {E3, 1}, {E4, 1}}},
-      {"raw device first", true, nullptr, nullptr, "", {100, 50, 1}, {{RAW_PATH, 1}}},
-      {"option over the raw device", true, E10, nullptr, CHOSEN_10, {0, 239, 1}, {{E10, 1}}},
+       {{E1, 1}, {E2, 1}, {E3, 1}, {E4, 1}}, E4},
+      {"raw device first", true, nullptr, nullptr, "", {100, 50, 1}, {{RAW_PATH, 1}}, RAW_PATH},
+      {"option over the raw device", true, E10, nullptr, CHOSEN_10, {0, 239, 1}, {{E10, 1}}, E10},
       {"environment over the raw device", true, nullptr, E10, CHOSEN_10, {0, 239, 1},
-       {{E10, 1}}},
-      {"option over the environment", false, E4, E10, CHOSEN_4, {319, 0, 1}, {{E4, 1}}},
+       {{E10, 1}}, E10},
+      {"option over the environment", false, E4, E10, CHOSEN_4, {319, 0, 1}, {{E4, 1}}, E4},
       // looked at as an event device first, then opened as the raw one
-      {"option naming the raw device", true, RAW_PATH, nullptr, "", {100, 50, 1}, {{RAW_PATH, 2}}},
-      {"option without ABS_Y", true, E3, nullptr, REFUSED_3, {0, 0, 0}, {{E3, 1}}},
+      {"option naming the raw device", true, RAW_PATH, nullptr, "", {100, 50, 1}, {{RAW_PATH, 2}},
+       RAW_PATH},
+      {"option without ABS_Y", true, E3, nullptr, REFUSED_3, {0, 0, 0}, {{E3, 1}}, E3},
       {"option naming nothing", true, "/dev/input/event7", nullptr,
-       "Touch: cannot open /dev/input/event7: No such file or directory\n", {0, 0, 0}, {}},
+       "Touch: cannot open /dev/input/event7: No such file or directory\n", {0, 0, 0}, {},
+       "/dev/input/event7"},
   };
   // listed out of order, event10 before event2 as a plain sort of the names would put it
   const std::vector<std::pair<std::string, std::string>> panels = {
@@ -156,6 +164,7 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
     if (item.option != nullptr) TouchDeviceSetPath(item.option);
     if (item.environment != nullptr) setenv("TAPWISE_TOUCH", item.environment, 1);
     EXPECT_EQ(item.output, Start());
+    EXPECT_STREQ(item.source, PlatformDescribe().touchSource);
     EXPECT_EQ(item.first.button, PointerEnabled());
     EXPECT_EQ(REST.button, StepAt(0).button);
     EXPECT_EQ(item.first, StepAt(FRAME_US));
@@ -225,6 +234,23 @@ TEST_F(TouchEvdevTest, APointingDeviceOnlyWhereNoPanelIsAndNeverAMouse) {
     ExpectOpens(item.devices, item.opens);
     InputQuit();
     TouchDeviceSetPath(nullptr);
+  }
+}
+
+// A chosen path is opened as it was given, however long; the environment's too.
+TEST_F(TouchEvdevTest, ALongChosenPathIsOpenedWhole) {
+  Devices({});
+  std::string fifo = MakeDeepFolder(dir, 600) + "/touch";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  for (bool option : {true, false}) {
+    SCOPED_TRACE(option ? "--touch" : "TAPWISE_TOUCH");
+    if (option) TouchDeviceSetPath(fifo.c_str());
+    if (!option) setenv("TAPWISE_TOUCH", fifo.c_str(), 1);
+    EXPECT_EQ("", Start());
+    EXPECT_EQ(1, PointerEnabled());
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+    unsetenv("TAPWISE_TOUCH");
   }
 }
 
@@ -475,6 +501,68 @@ TEST_F(TouchEvdevTest, IncompleteTouchDevicesAreRefused) {
     EXPECT_EQ(0, PointerEnabled());
     EXPECT_EQ(1, FakeEvdevOpens(PANEL));
     EXPECT_EQ((Pointer{0, 0, 0}), StepAt(FRAME_US));
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
+}
+
+// A device names itself: its control characters must not reach the terminal, where an
+// escape sequence would clear the screen or set the window's title.
+TEST_F(TouchEvdevTest, ControlCharactersOfADeviceNameAreShownAsQuestionMarks) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } NAMES[] = {
+      {"Evil\x1b]0;owned\x07 Panel", "Evil?]0;owned? Panel"},
+      {"\x1b[2J\x1b[H\x7fPanel", "?[2J?[H?Panel"},
+      {"Panel \xc2\x9b" "31m", "Panel ?31m"},  // CSI as a C1 character in UTF-8
+      {"Écran tactile", "Écran tactile"},         // other UTF-8 stays
+  };
+  for (const auto& item : NAMES) {
+    SCOPED_TRACE(item.shown);
+    Devices({{PANEL, EvemuTouchPanel(item.name, 0, 3190, 0, 2390)}});
+    EXPECT_EQ(std::string("Touch: /dev/input/event0 \"") + item.shown +
+                  "\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
+              Start());
+    InputQuit();
+  }
+}
+
+// What is not a character device (or a FIFO standing in for one) is no touch device: it is
+// refused with the reason and never read.
+TEST_F(TouchEvdevTest, WhatIsNoDeviceIsRefusedWithTheReason) {
+  Devices({});
+  WriteFile("notes", "0123456789abcdef0123456789abcdef");
+  const struct {
+    std::string path;
+    std::string said;
+  } CASES[] = {
+      {dir, "Touch: " + dir + " is a directory, not a character device; not used\n"},
+      {dir + "/notes", "Touch: " + dir + "/notes is a regular file, not a character device; not used\n"},
+  };
+  for (const auto& item : CASES) {
+    SCOPED_TRACE(item.path);
+    TouchDeviceSetPath(item.path.c_str());
+    EXPECT_EQ(item.said, Start());
+    EXPECT_EQ(0, PointerEnabled());
+    InputQuit();
+    TouchDeviceSetPath(nullptr);
+  }
+}
+
+// An input-event device that libevdev cannot set up is refused, never read as the raw device:
+// on armel an input event is 16 bytes, the size of a raw sample, and the reads would pass.
+TEST_F(TouchEvdevTest, AnEventDeviceThatCannotBeSetUpIsRefused) {
+  for (bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "chosen" : "found");
+    Devices({{PANEL, FinePanel() + "# fake: broken\n" + EvemuFrame(10000, 1, 1000, 1000)}});
+    if (chosen) TouchDeviceSetPath(PANEL);
+    // the C library's own words for EIO: glibc's and musl's differ
+    EXPECT_EQ(std::string("Touch: /dev/input/event0 is an input-event device that libevdev cannot set up: ") +
+                  strerror(EIO) + "; not used\n",
+              Start());
+    EXPECT_EQ(0, PointerEnabled());
+    EXPECT_EQ(1, FakeEvdevOpens(PANEL));
     InputQuit();
     TouchDeviceSetPath(nullptr);
   }

@@ -271,13 +271,13 @@ TEST_F(ProbeDeviceTest, ListDevicesSaysWhatEachIsAndWhyItIsNoPen) {
   } cases[] = {
       {"panels first",
        {{"/dev/input/event3", EvemuPanelWithoutY("Half Panel")},
-        {"/dev/input/event1", EvemuKeyboard("Keys")},
+        {"/dev/input/event1", EvemuKeyboard("Keys\x1b[2J")},  // its name clears no screen
         {"/dev/input/event10", EvemuTouchPanel("Second Panel", 0, 4095, 0, 4095)},
         {"/dev/input/event2", FinePanel()},
         {"/dev/input/event4", EvemuPressurePanel("Pressure Panel", 3190, 2390)},
         {"/dev/input/event5", FinePanel() + "# fake: denied\n"},
         {"/dev/input/event6", EvemuTablet("Tablet")}},
-       "/dev/input/event1 \"Keys\": no X, Y or pressure axis; not a pen: has no ABS_X\n"
+       "/dev/input/event1 \"Keys?[2J\": no X, Y or pressure axis; not a pen: has no ABS_X\n"
        "/dev/input/event2 \"Fine Panel\": X 0..3190, Y 0..2390, pressure 0..255, BTN_TOUCH; the pen: "
        "the first panel a search finds\n"
        "/dev/input/event3 \"Half Panel\": X 0..4095, BTN_TOUCH; not a pen: has no ABS_Y\n"

@@ -288,6 +288,26 @@ TEST(ProbeSummaryTest, EachCheckALineWithTheFigureTheThresholdAndTheVerdict) {
   EXPECT_EQ(-1, ProbeFormatSummary(s, PROBE_THRESHOLDS, stats.device, text, 100));
 }
 
+// A device names itself, and a replayed session keeps what it said: its control characters
+// must not reach the terminal, where an escape sequence would clear the screen.
+TEST(ProbeSummaryTest, ADeviceNameIsShownWithItsControlCharactersAsQuestionMarks) {
+  for (bool axes : {true, false}) {
+    TouchDeviceInfo device = FinePanel();
+    snprintf(device.name, sizeof device.name, "Evil\x1b]0;owned\x07 \xc2\x9bPanel");
+    device.hasAxes = axes;
+    ProbeStats stats;
+    ProbeReset(&stats, device, 0, 0, PROBE_KEPT_REPORTS, 0);
+    ProbeFinish(&stats);
+    char text[4096];
+    ASSERT_GT(ProbeFormatSummary(ProbeSummarize(&stats, PROBE_THRESHOLDS), PROBE_THRESHOLDS, stats.device,
+                                 text, sizeof text), 0);
+    std::string first(text, strcspn(text, "\n"));
+    EXPECT_EQ(axes ? "device \"Evil?]0;owned? ?Panel\": X 0..3190, Y 0..2390, pressure 0..255"
+                   : "device \"Evil?]0;owned? ?Panel\": no axes stated, the pointer's fixed scaling",
+              first);
+  }
+}
+
 TEST(ProbeSummaryTest, ReportAndLostLines) {
   ProbeStats stats;
   ProbeReset(&stats, FinePanel(), 0, 0, 16, 1);

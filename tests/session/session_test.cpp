@@ -4,7 +4,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/input.h"
@@ -36,7 +41,7 @@ int ReadAll(const std::string& text, std::vector<SessionStep>* steps, std::strin
 }
 
 TEST_F(SessionTest, ReplaysARecordedSessionThroughThePointer) {
-  EXPECT_NONFATAL_FAILURE(LoadSession("missing.session"), "missing.session: cannot be read");
+  EXPECT_NONFATAL_FAILURE(LoadSession("missing.session"), "missing.session: No such file or directory");
   WriteFile("s.session", std::string("# comment\n") + HEADER +
                              "- 1/2075/2075\n\n- 0/200/200\n  -  1/3950/3950  \n");
   std::vector<SessionStep> steps = LoadSession("s.session");
@@ -143,9 +148,106 @@ TEST_F(SessionTest, FilesThatAreNoSessionAreRefusedAtTheOpen) {
     EXPECT_EQ(-2, ReadAll(text, &steps, &message));
     EXPECT_EQ(0u, message.rfind("s.session:", 0)) << message;
   }
+}
+
+// The message of SessionOpen for path, as a user without root's right to read any file
+// sees it (in a child process that gives that right up).
+std::string OpenMessage(const std::string& path) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(1);  // nobody
+    SessionReader reader;
+    std::string message = SessionOpen(&reader, path.c_str()) == 0 ? "opened" : reader.message;
+    if (write(pipeFds[1], message.data(), message.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string message;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<size_t>(got));
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
+  return message;
+}
+
+// A file that cannot be read at all is refused with the system's reason.
+TEST_F(SessionTest, AFileThatCannotBeReadIsRefusedWithTheReason) {
+  ASSERT_EQ(0, mkdir("folder", 0755));
+  WriteFile("secret.session", HEADER);
+  ASSERT_EQ(0, chmod("secret.session", 0));
+  ASSERT_EQ(0, chmod(dir.c_str(), 0711));  // another user may pass through, not list
+  const struct {
+    std::string path;
+    std::string message;
+  } CASES[] = {
+      {"missing.session", "missing.session: No such file or directory"},
+      {dir + "/folder", dir + "/folder: Is a directory"},
+      {dir + "/secret.session", dir + "/secret.session: Permission denied"},
+  };
+  for (const auto& item : CASES) EXPECT_EQ(item.message, OpenMessage(item.path));
+}
+
+// The steps and header of a session as read, or the reader's message where it stops.
+std::vector<std::string> ReadAsText(const std::string& text, std::string* header) {
+  WriteFile("s.session", text);
   SessionReader reader;
-  EXPECT_EQ(-1, SessionOpen(&reader, "missing.session"));
-  EXPECT_STREQ("missing.session: cannot be read", reader.message);
+  if (SessionOpen(&reader, "s.session") != 0) return {reader.message};
+  *header = std::string(reader.header.program) + "|" + reader.header.touch;
+  std::vector<std::string> got;
+  SessionStep step;
+  static char line[SESSION_LINE_MAX + 1];
+  int result;
+  while ((result = SessionRead(&reader, &step)) == 1) {
+    got.push_back(SessionFormatStep(step, line, sizeof line) >= 0 ? line : "?");
+  }
+  if (result != 0) got.push_back(reader.message);
+  SessionClose(&reader);
+  return got;
+}
+
+// The same session with CRLF line ends, or with a UTF-8 byte-order mark before it, reads as
+// the same steps and header; the line limit of each version counts the characters before
+// the line end.
+TEST_F(SessionTest, CrlfLineEndsAndAByteOrderMarkReadAsTheSameFile) {
+  const struct {
+    int version;
+    int lineMax;
+  } VERSIONS[] = {{1, SESSION_LINE_MAX_V1}, {2, SESSION_LINE_MAX}};
+  for (const auto& format : VERSIONS) {
+    SCOPED_TRACE("version " + std::to_string(format.version));
+    const std::string magic = "tapwise-session " + std::to_string(format.version);
+    const std::vector<std::string> lines = {
+        "# written by hand", magic, "program tapwise 1.1.0", "", "  ",
+        "# between header lines", "touch /dev/x", "- 0/0/0", "",
+        "- 0/0/0" + std::string(format.lineMax - 7, ' '),  // exactly at the limit
+        "1,2 1/2/3 k+5 j0-11 a1.2=-3 quit =0000abcd"};
+    auto join = [&lines](const std::string& end, const std::string& start) {
+      std::string text = start;
+      for (const std::string& line : lines) text += line + end;
+      return text;
+    };
+    std::string header;
+    std::vector<std::string> expected = ReadAsText(join("\n", ""), &header);
+    ASSERT_EQ(3u, expected.size()) << testing::PrintToString(expected);
+    EXPECT_EQ("tapwise 1.1.0|/dev/x", header);
+    const std::string BOM = "\xEF\xBB\xBF";
+    for (const auto& [end, start] : {std::pair<std::string, std::string>{"\r\n", ""}, {"\n", BOM}, {"\r\n", BOM}}) {
+      SCOPED_TRACE((start.empty() ? "" : "BOM, ") + std::string(end == "\n" ? "LF" : "CRLF"));
+      std::string again;
+      EXPECT_EQ(expected, ReadAsText(join(end, start), &again));
+      EXPECT_EQ(header, again);
+    }
+    for (const std::string end : {"\n", "\r\n"}) {
+      std::string ignored;
+      std::vector<std::string> got =
+          ReadAsText(magic + "\n- 0/0/0" + std::string(format.lineMax - 6, ' ') + end, &ignored);
+      EXPECT_EQ("s.session:2: line longer than " + std::to_string(format.lineMax) + " characters", got.back());
+    }
+  }
 }
 
 TEST_F(SessionTest, HeaderLinesAreKept) {

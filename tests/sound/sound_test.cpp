@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/effect_loader.h"
@@ -402,6 +403,58 @@ std::vector<WaveCase> WaveCases() {
 }
 
 }  // namespace
+
+namespace {
+
+// An MS ADPCM file of 2048 bytes of sound, 256- (mono) or 512-byte (stereo) blocks, with
+// its samples per block set and bytes of its sound changed (offsets from the sound's start).
+std::string MsAdpcm(int channels, int samplesPerBlock, const std::vector<std::pair<size_t, uint8_t>>& sound) {
+  std::string bytes = WaveBytes({WAVE_MS_ADPCM, channels, 22050, 4, 256 * channels});
+  const size_t SAMPLES_PER_BLOCK_AT = 20 + 18;  // in the "fmt " chunk, after its 18 bytes
+  bytes[SAMPLES_PER_BLOCK_AT] = static_cast<char>(samplesPerBlock & 0xFF);
+  bytes[SAMPLES_PER_BLOCK_AT + 1] = static_cast<char>(samplesPerBlock >> 8);
+  const size_t start = bytes.size() - 2048;
+  for (const auto& [at, value] : sound) bytes[start + at] = static_cast<char>(value);
+  return bytes;
+}
+
+// What SDL 1.2's MS ADPCM decoder fails on once it has made its output buffer, which it
+// then leaves behind: a predictor of 7 or more in a block's header, blocks whose samples
+// need more bytes than the block holds, an odd number of samples after a mono block's first
+// two (it writes them in pairs), fewer than two samples a block.
+std::vector<WaveCase> MsAdpcmCasesTheDecoderFailsOn() {
+  return {
+      {"predictor_7", MsAdpcm(1, 500, {{0, 7}}), 0, 0},
+      {"predictor_200_in_the_fourth_block", MsAdpcm(1, 500, {{3 * 256, 200}}), 0, 0},
+      {"stereo_second_predictor_7", MsAdpcm(2, 500, {{512, 7}, {513, 7}}), 0, 0},
+      {"samples_beyond_the_block", MsAdpcm(1, 600, {}), 0, 0},
+      {"odd_samples_after_the_first_two", MsAdpcm(1, 499, {}), 0, 0},
+      {"one_sample_per_block", MsAdpcm(1, 1, {}), 0, 0},
+      {"no_samples_per_block", MsAdpcm(1, 0, {}), 0, 0},
+  };
+}
+
+}  // namespace
+
+// Refused before SDL's loader sees them, on both SDL 1.2 libraries; SDL 1.2's decoder would
+// take the heap for good.
+TEST_F(SoundTest, MsAdpcmFilesTheDecoderFailsOnAreRefusedAndLeaveNothingBehind) {
+  StartWithList("");
+  ASSERT_EQ(1, SoundEnabled());
+  for (const WaveCase& wave : MsAdpcmCasesTheDecoderFailsOn()) {
+    SCOPED_TRACE(wave.name);
+    SDL_RWops* file = SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size()));
+    EXPECT_EQ(wave.usable, SoundWaveUsable(file));
+    SDL_RWclose(file);
+    size_t before = HeapInUse();  // the stream the loader closes is made after this
+    Mix_Chunk* chunk = SoundLoadEffect(SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size())));
+    bool loaded = chunk != nullptr;
+    if (chunk != nullptr) Mix_FreeChunk(chunk);
+    size_t after = HeapInUse();
+    EXPECT_EQ(wave.loads, loaded);
+    EXPECT_EQ(before, after);
+  }
+}
 
 TEST_F(SoundTest, WaveHeadersThatSdlCannotHandleAreRefusedBeforeLoading) {
   StartWithList("");

@@ -10,6 +10,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <sstream>
 
 #include "app/app.h"
+#include "platform/display.h"
 
 void SdlTest::SetUp() {
   static bool started = false;
@@ -25,7 +27,8 @@ void SdlTest::SetUp() {
     // headless even when a test program is run by hand outside ctest
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    ASSERT_EQ(0, SDL_Init(APP_SDL_FLAGS)) << SDL_GetError();
+    // as the program starts it, on a real X server too
+    ASSERT_EQ(0, DisplayStartSdl(APP_SDL_FLAGS)) << SDL_GetError();
     started = true;
   }
   char cwd[4096];
@@ -44,6 +47,18 @@ void SdlTest::TearDown() {
   if (chdir(previousDir.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previousDir;
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
+}
+
+std::string MakeDeepFolder(const std::string& under, size_t length) {
+  const size_t NAME_MAX_USED = 200;
+  std::string path = under;
+  while (path.size() < length) {
+    size_t remaining = length - path.size();  // at least 2: a slash and a name
+    size_t name = remaining - 1 <= NAME_MAX_USED ? remaining - 1 : std::min(NAME_MAX_USED, remaining - 3);
+    path += "/" + std::string(name, 'd');
+    std::filesystem::create_directory(path);
+  }
+  return path;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {

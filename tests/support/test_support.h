@@ -51,6 +51,10 @@ struct WaveFields {
 };
 std::string WaveBytes(const WaveFields& fields);
 
+// A folder under `under` whose path is exactly `length` characters long, made with the
+// folders above it (no name is longer than the system allows).
+std::string MakeDeepFolder(const std::string& under, size_t length);
+
 size_t HeapInUse();  // bytes the heap has handed out and not taken back
 // Fills memory that malloc hands out with `byte` from now on (0: no more), as glibc's
 // M_PERTURB does.
