@@ -2,6 +2,8 @@
 // tables. Run it again rather than editing this file.
 #include "screen/rotozoom.h"
 
+// the columns of degrees are the generator's, not the formatter's
+// clang-format off
 const int SinTable[TRIG_TABLE_SIZE] = {
         0,    17,    35,    53,    71,    89,   107,   124,   142,   160,   177,   195,
       212,   230,   247,   265,   282,   299,   316,   333,   350,   366,   383,   400,
@@ -69,3 +71,4 @@ const int CosTable[TRIG_TABLE_SIZE] = {
      1001,  1005,  1008,  1011,  1014,  1016,  1018,  1020,  1021,  1022,  1023,  1023,
      1024,
 };
+// clang-format on
