@@ -18,9 +18,8 @@ static CalibrateSettings AppCalibrationSettings(const AppOptions& options) {
 
 int AppCalibrationForms(const AppOptions& options) {
   TouchAxis axes[2] = {{options.axes[0], options.axes[1], 0}, {options.axes[2], options.axes[3], 0}};
-  return CalibratePrintForms(options.calibrationForms, options.axesGiven ? axes : nullptr,
-                             options.deviceName, options.rotationGiven ? options.rotation : -1, stdout,
-                             stderr);
+  return CalibratePrintForms(options.calibrationForms, options.axesGiven ? axes : nullptr, options.deviceName,
+                             options.rotationGiven ? options.rotation : -1, stdout, stderr);
 }
 
 int AppCalibrationBegin(const AppOptions& options) {

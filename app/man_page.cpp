@@ -135,30 +135,32 @@ void ManWriteOptions(FILE* out) {
     ManWrite(out, rule.fault);
     fputc('\n', out);
   }
-  fputs(".PP\nAny other argument, or an option without its argument, prints the usage on\n"
-        "standard error and ends with status 2 before anything is opened.\n",
-        out);
+  fputs(
+      ".PP\nAny other argument, or an option without its argument, prints the usage on\n"
+      "standard error and ends with status 2 before anything is opened.\n",
+      out);
 }
 
 void ManWriteHead(FILE* out, const char* date) {
   fprintf(out, ".TH TAPWISE 1 \"%s\" \"tapwise %s\" \"User Commands\"\n", date, APP_VERSION);
-  fputs(".SH NAME\n"
-        "tapwise \\- touch\\-pen, pad and sound test program\n"
-        ".SH SYNOPSIS\n"
-        ".B tapwise\n"
-        "[\\fIOPTION\\fR]...\n"
-        ".SH DESCRIPTION\n"
-        ".B tapwise\n"
-        "tests a touch panel, a pad and the sound of a small ARM Linux handheld (a 320 by 240\n"
-        "screen, a resistive touch panel, a pad and stereo sound); on a Linux desktop it runs\n"
-        "in a window with the mouse as the pen. It shows a status column (volume, pointer, pen,\n"
-        "step counter, frame times, pad bits) over two demo scenes, and a hardware test mode.\n"
-        "It can record what it reads into a session file, replay one and check that the same\n"
-        "frames are drawn, save the frames as pictures, and print the panel's samples.\n"
-        ".PP\n"
-        "With no option it runs the demos, and when it ends it starts the handheld's menu\n"
-        "program where there is one.\n",
-        out);
+  fputs(
+      ".SH NAME\n"
+      "tapwise \\- touch\\-pen, pad and sound test program\n"
+      ".SH SYNOPSIS\n"
+      ".B tapwise\n"
+      "[\\fIOPTION\\fR]...\n"
+      ".SH DESCRIPTION\n"
+      ".B tapwise\n"
+      "tests a touch panel, a pad and the sound of a small ARM Linux handheld (a 320 by 240\n"
+      "screen, a resistive touch panel, a pad and stereo sound); on a Linux desktop it runs\n"
+      "in a window with the mouse as the pen. It shows a status column (volume, pointer, pen,\n"
+      "step counter, frame times, pad bits) over two demo scenes, and a hardware test mode.\n"
+      "It can record what it reads into a session file, replay one and check that the same\n"
+      "frames are drawn, save the frames as pictures, and print the panel's samples.\n"
+      ".PP\n"
+      "With no option it runs the demos, and when it ends it starts the handheld's menu\n"
+      "program where there is one.\n",
+      out);
 }
 
 // The body's lines, with the installed data folder put in.

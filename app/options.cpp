@@ -117,45 +117,90 @@ const AppArgumentFault ARGUMENT_FAULTS[] = {
 
 const AppOption OPTION_TABLE[] = {
     {"--record", "FILE", "write the session to FILE while the program runs",
-     [](AppOptions* o, const char* a) { o->record = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->record = a;
+       return true;
+     }},
     {"--replay", "FILE", "run from the session in FILE instead of the pen, pad and clock",
-     [](AppOptions* o, const char* a) { o->replay = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->replay = a;
+       return true;
+     }},
     {"--hold", nullptr, "stay on the last frame when the replay ends (with --replay)",
-     [](AppOptions* o, const char*) { o->hold = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->hold = 1;
+       return true;
+     }},
     {"--no-check", nullptr, "do not compare the replayed frames with the recording (with --replay)",
-     [](AppOptions* o, const char*) { o->noCheck = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->noCheck = 1;
+       return true;
+     }},
     {"--capture", "DIR", "save the frames as PNG files in DIR, named by logic step",
-     [](AppOptions* o, const char* a) { o->capture = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->capture = a;
+       return true;
+     }},
     {"--capture-every", "N", "save only every Nth frame (with --capture)",
      [](AppOptions* o, const char* a) { return AppCount(a, &o->captureEvery); }},
     {"--probe", nullptr, "print the touch panel's samples and a summary; no demo",
-     [](AppOptions* o, const char*) { o->probe = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->probe = 1;
+       return true;
+     }},
     {"--seconds", "N", "end the probe after N seconds (with --probe)",
      [](AppOptions* o, const char* a) { return AppCount(a, &o->probeSeconds); }},
     {"--csv", nullptr, "print the probe's samples as comma-separated values",
-     [](AppOptions* o, const char*) { o->csv = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->csv = 1;
+       return true;
+     }},
     {"--test", nullptr, "start in the hardware test mode (CLICK opens and closes it at any time)",
-     [](AppOptions* o, const char*) { o->testMode = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->testMode = 1;
+       return true;
+     }},
     {"--touch", "PATH", "read the touch panel at PATH, a raw or an input-event device",
-     [](AppOptions* o, const char* a) { o->touchPath = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->touchPath = a;
+       return true;
+     }},
     {"--pointercal", "PATH", "apply the calibration in PATH at start; the accuracy page writes there",
-     [](AppOptions* o, const char* a) { o->pointercal = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->pointercal = a;
+       return true;
+     }},
     {"--rotation", "DEGREES", "the screen as other programs see it, turned 0, 90, 180 or 270",
      [](AppOptions* o, const char* a) { return AppRotation(a, o); }},
     {"--panel-size", "WxH", "the panel's width and height in millimetres, for errors and jitter in mm",
      [](AppOptions* o, const char* a) { return AppPanelSize(a, o); }},
     {"--calibration-forms", "FILE", "print the pointercal FILE for tslib, libinput and X; nothing opened",
-     [](AppOptions* o, const char* a) { o->calibrationForms = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->calibrationForms = a;
+       return true;
+     }},
     {"--axes", "X0..X1,Y0..Y1", "the device's axis ranges for those forms (with --calibration-forms)",
      [](AppOptions* o, const char* a) { return AppAxes(a, o); }},
     {"--device-name", "NAME", "the device's name for those forms (with --calibration-forms)",
-     [](AppOptions* o, const char* a) { o->deviceName = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->deviceName = a;
+       return true;
+     }},
     {"--list-devices", nullptr, "list the input-event devices and whether each is a pen, and end",
-     [](AppOptions* o, const char*) { o->listDevices = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->listDevices = 1;
+       return true;
+     }},
     {"--grab", nullptr, "take the input-event panel for the probe alone (with --probe)",
-     [](AppOptions* o, const char*) { o->grab = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->grab = 1;
+       return true;
+     }},
     {"--probe-report", "DIR", "write the probe's picture and tables into DIR (with --probe or --test)",
-     [](AppOptions* o, const char* a) { o->probeReport = a; return true; }},
+     [](AppOptions* o, const char* a) {
+       o->probeReport = a;
+       return true;
+     }},
     {"--min-report-rate", "HZ", "the least report rate per second the probe passes",
      [](AppOptions* o, const char* a) { return AppPositive(a, &o->minReportRate); }},
     {"--max-report-gap", "MS", "the longest gap between reports, ms, the probe passes",
@@ -173,9 +218,15 @@ const AppOption OPTION_TABLE[] = {
     {"--max-lost-reads", "COUNT", "the most failed, short and dropped reads the probe passes",
      [](AppOptions* o, const char* a) { return AppWhole(a, &o->maxLostReads); }},
     {"--help", nullptr, "print this help and end",
-     [](AppOptions* o, const char*) { o->help = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->help = 1;
+       return true;
+     }},
     {"--version", nullptr, "print the program's version and end",
-     [](AppOptions* o, const char*) { o->version = 1; return true; }},
+     [](AppOptions* o, const char*) {
+       o->version = 1;
+       return true;
+     }},
 };
 
 bool AppProbing(const AppOptions& o) { return o.probe != 0 || o.testMode != 0; }
@@ -189,16 +240,16 @@ struct AppOptionNeed {
 };
 
 const AppOptionNeed NEED_TABLE[] = {
-    {"--hold", [](const AppOptions& o) { return o.hold != 0; },
-     [](const AppOptions& o) { return o.replay != nullptr; }, "needs --replay"},
+    {"--hold", [](const AppOptions& o) { return o.hold != 0; }, [](const AppOptions& o) { return o.replay != nullptr; },
+     "needs --replay"},
     {"--no-check", [](const AppOptions& o) { return o.noCheck != 0; },
      [](const AppOptions& o) { return o.replay != nullptr; }, "needs --replay"},
     {"--capture-every", [](const AppOptions& o) { return o.captureEvery != 0; },
      [](const AppOptions& o) { return o.capture != nullptr; }, "needs --capture"},
     {"--seconds", [](const AppOptions& o) { return o.probeSeconds != 0; },
      [](const AppOptions& o) { return o.probe != 0; }, "needs --probe"},
-    {"--csv", [](const AppOptions& o) { return o.csv != 0; },
-     [](const AppOptions& o) { return o.probe != 0; }, "needs --probe"},
+    {"--csv", [](const AppOptions& o) { return o.csv != 0; }, [](const AppOptions& o) { return o.probe != 0; },
+     "needs --probe"},
     {"--probe", [](const AppOptions& o) { return o.probe != 0; },
      [](const AppOptions& o) { return o.capture == nullptr; }, "does not go with --capture"},
     {"--grab", [](const AppOptions& o) { return o.grab != 0; },
@@ -215,20 +266,17 @@ const AppOptionNeed NEED_TABLE[] = {
      "needs --probe or --test"},
     {"--max-report-gap", [](const AppOptions& o) { return o.maxReportGapMs >= 0; }, AppProbing,
      "needs --probe or --test"},
-    {"--max-jitter", [](const AppOptions& o) { return o.maxJitterMm >= 0; }, AppProbing,
-     "needs --probe or --test"},
+    {"--max-jitter", [](const AppOptions& o) { return o.maxJitterMm >= 0; }, AppProbing, "needs --probe or --test"},
     {"--max-line-deviation", [](const AppOptions& o) { return o.maxLineDeviationMm >= 0; }, AppProbing,
      "needs --probe or --test"},
     {"--max-touch-error", [](const AppOptions& o) { return o.maxTouchErrorMm >= 0; }, AppProbing,
      "needs --probe or --test"},
-    {"--max-bounces", [](const AppOptions& o) { return o.maxBounces >= 0; }, AppProbing,
-     "needs --probe or --test"},
-    {"--bounce-under", [](const AppOptions& o) { return o.bounceUnderMs >= 0; }, AppProbing,
-     "needs --probe or --test"},
+    {"--max-bounces", [](const AppOptions& o) { return o.maxBounces >= 0; }, AppProbing, "needs --probe or --test"},
+    {"--bounce-under", [](const AppOptions& o) { return o.bounceUnderMs >= 0; }, AppProbing, "needs --probe or --test"},
     {"--max-lost-reads", [](const AppOptions& o) { return o.maxLostReads >= 0; }, AppProbing,
      "needs --probe or --test"},
-    {"--test", [](const AppOptions& o) { return o.testMode != 0; },
-     [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
+    {"--test", [](const AppOptions& o) { return o.testMode != 0; }, [](const AppOptions& o) { return o.probe == 0; },
+     "does not go with --probe"},
     {"--pointercal", [](const AppOptions& o) { return o.pointercal != nullptr; },
      [](const AppOptions& o) { return o.probe == 0; }, "does not go with --probe"},
     {"--axes", [](const AppOptions& o) { return o.axesGiven != 0; },
@@ -238,8 +286,8 @@ const AppOptionNeed NEED_TABLE[] = {
     // it prints and ends: nothing that opens a device or a file of a run goes with it
     {"--calibration-forms", [](const AppOptions& o) { return o.calibrationForms != nullptr; },
      [](const AppOptions& o) {
-       return o.record == nullptr && o.replay == nullptr && o.capture == nullptr && !o.probe &&
-              !o.testMode && o.touchPath == nullptr && o.pointercal == nullptr;
+       return o.record == nullptr && o.replay == nullptr && o.capture == nullptr && !o.probe && !o.testMode &&
+              o.touchPath == nullptr && o.pointercal == nullptr;
      },
      "goes with nothing but --axes, --device-name and --rotation"},
 };
@@ -247,8 +295,9 @@ const AppOptionNeed NEED_TABLE[] = {
 }  // namespace
 
 void AppPrintUsage(FILE* stream) {
-  fprintf(stream, "usage: tapwise [OPTION]...\n"
-                  "With no option: the touch-pen test program, as on the handheld.\n");
+  fprintf(stream,
+          "usage: tapwise [OPTION]...\n"
+          "With no option: the touch-pen test program, as on the handheld.\n");
   for (const AppOption& option : OPTION_TABLE) {
     char left[40];
     snprintf(left, sizeof left, "%s%s%s", option.name, option.argument != nullptr ? " " : "",

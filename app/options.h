@@ -7,28 +7,28 @@
 extern const char* const APP_VERSION;  // the program's version, as the build names it
 
 struct AppOptions {
-  const char* record;   // --record FILE: write the session as it runs
-  const char* replay;   // --replay FILE: run from a recorded session
-  int hold;             // --hold: stay on the last frame after a replay
-  int noCheck;          // --no-check: a replay does not compare its frames with the recording
-  const char* capture;  // --capture DIR: save presented frames as PNG files
-  int captureEvery;     // --capture-every N: every Nth logic step; 1 by default
-  int probe;            // --probe: print the touch samples and a summary, no demo
-  int probeSeconds;     // --seconds N: end the probe after N seconds; 0 runs until interrupted
-  int csv;              // --csv: the probe's samples as comma-separated values
-  int testMode;         // --test: start in the hardware test mode
-  const char* touchPath;  // --touch PATH: the touch device to read, raw or input-event
+  const char* record;      // --record FILE: write the session as it runs
+  const char* replay;      // --replay FILE: run from a recorded session
+  int hold;                // --hold: stay on the last frame after a replay
+  int noCheck;             // --no-check: a replay does not compare its frames with the recording
+  const char* capture;     // --capture DIR: save presented frames as PNG files
+  int captureEvery;        // --capture-every N: every Nth logic step; 1 by default
+  int probe;               // --probe: print the touch samples and a summary, no demo
+  int probeSeconds;        // --seconds N: end the probe after N seconds; 0 runs until interrupted
+  int csv;                 // --csv: the probe's samples as comma-separated values
+  int testMode;            // --test: start in the hardware test mode
+  const char* touchPath;   // --touch PATH: the touch device to read, raw or input-event
   const char* pointercal;  // --pointercal PATH: the calibration applied at start and written
   int rotation;            // --rotation 0|90|180|270, in quarter turns (with rotationGiven)
   int rotationGiven;
-  double panelWidthMm;     // --panel-size WxH: the panel's size in millimetres; 0 unknown
+  double panelWidthMm;  // --panel-size WxH: the panel's size in millimetres; 0 unknown
   double panelHeightMm;
   const char* calibrationForms;  // --calibration-forms FILE: print every form of that file
-  int axesGiven;           // --axes XMIN..XMAX,YMIN..YMAX: the device's axes for those forms
+  int axesGiven;                 // --axes XMIN..XMAX,YMIN..YMAX: the device's axes for those forms
   int axes[4];
-  const char* deviceName;  // --device-name NAME: the device those forms name
-  int grab;               // --grab: the probe takes the input-event device for itself
-  int listDevices;        // --list-devices: print the input-event devices and end
+  const char* deviceName;   // --device-name NAME: the device those forms name
+  int grab;                 // --grab: the probe takes the input-event device for itself
+  int listDevices;          // --list-devices: print the input-event devices and end
   const char* probeReport;  // --probe-report DIR: the probe's picture and tables
   // The probe's thresholds (--min-report-rate ... --max-lost-reads); negative: not given
   double minReportRate = -1;

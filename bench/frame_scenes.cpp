@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/touch.h"
 #include "session/road.h"
 #include "tests/support/touch_script.h"
-#include "platform/touch.h"
 
 const char* const FRAME_SCENES[FRAME_SCENE_COUNT] = {"start", "play", "turn", "glide"};
 
@@ -73,8 +73,7 @@ static bool FrameScenePrepare(AppLoop* loop, const char* scene, int frames) {
     // round the centre at the distance the square is taken at, so that it turns in place
     for (int i = 0; i < WARM_FRAMES + frames; ++i) {
       double a = i * 0.13;
-      Pen(1, CENTER_X + static_cast<int>(lround(30.0 * cos(a))),
-          CENTER_Y + static_cast<int>(lround(30.0 * sin(a))));
+      Pen(1, CENTER_X + static_cast<int>(lround(30.0 * cos(a))), CENTER_Y + static_cast<int>(lround(30.0 * sin(a))));
       if (i < WARM_FRAMES) FrameSceneFrame(loop);
     }
   } else if (strcmp(scene, "glide") == 0) {
@@ -94,7 +93,6 @@ static bool FrameScenePrepare(AppLoop* loop, const char* scene, int frames) {
   }
   return true;
 }
-
 
 bool FrameSceneStart(AppLoop* loop, const char* scene, int frames) {
   static const RoadClock clock = {FakeTicks, FakeDelay};

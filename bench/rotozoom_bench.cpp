@@ -48,8 +48,7 @@ Bench bench;
 
 // A disc of texture on the colour key, as a sprite picture would be.
 SDL_Surface* MakeDisc(Uint32 key) {
-  SDL_Surface* picture =
-      SDL_CreateRGBSurface(0, SPRITE_SIZE, SPRITE_SIZE, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* picture = SDL_CreateRGBSurface(0, SPRITE_SIZE, SPRITE_SIZE, 16, 0xF800, 0x07E0, 0x001F, 0);
   for (int y = 0; y < SPRITE_SIZE; ++y) {
     Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
     for (int x = 0; x < SPRITE_SIZE; ++x) {
@@ -94,8 +93,8 @@ SDL_Rect ShownPart(SDL_Surface* target, Uint32 key) {
     }
   }
   if (right <= left) return SDL_Rect{0, 0, 0, 0};
-  return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
-                  static_cast<Uint16>(right - left), static_cast<Uint16>(bottom - top)};
+  return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(right - left),
+                  static_cast<Uint16>(bottom - top)};
 }
 
 // Draws every degree through the path onto a key-filled square: what shows is the target.
@@ -125,8 +124,7 @@ bool BenchSetUp() {
     if (pictures[k] == nullptr) return false;
     BenchSprite* b = &bench.sprites[k];
     b->picture = pictures[k];
-    b->sprite = Sprite{0, 1, 120, 80, SPRITE_SIZE, SPRITE_SIZE, sourceX[k], 0, 1.0f, 1.0f, 0.0f,
-                       255, b->picture};
+    b->sprite = Sprite{0, 1, 120, 80, SPRITE_SIZE, SPRITE_SIZE, sourceX[k], 0, 1.0f, 1.0f, 0.0f, 255, b->picture};
     CaptureTargets(b, key);
     b->scratch = MakeKeyedSquare(key);
   }
@@ -182,8 +180,7 @@ void LimitReference(benchmark::State& state) {
       memcpy(scratch->pixels, b.turned[d]->pixels, static_cast<size_t>(SIDE) * scratch->pitch);
       SDL_Rect shown = b.shown[d];
       SDL_Rect place = {static_cast<Sint16>(sprite.x + SPRITE_SIZE / 2 - SIDE / 2 + shown.x),
-                        static_cast<Sint16>(sprite.y + SPRITE_SIZE / 2 - SIDE / 2 + shown.y),
-                        shown.w, shown.h};
+                        static_cast<Sint16>(sprite.y + SPRITE_SIZE / 2 - SIDE / 2 + shown.y), shown.w, shown.h};
       SDL_BlitSurface(scratch, &shown, bench.display, &place);
     }
     benchmark::ClobberMemory();
@@ -241,9 +238,21 @@ void PrintRatios(RatioReporter& reporter) {
 
 // Repetitions run interleaved in random order, so that a busy spell on the machine spreads
 // over all three instead of falling on one.
-BENCHMARK(TurningPath)->DenseRange(0, SPRITES - 1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly();
-BENCHMARK(SdlGfxRotozoom)->DenseRange(0, SPRITES - 1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly();
-BENCHMARK(LimitReference)->DenseRange(0, SPRITES - 1)->Unit(benchmark::kMicrosecond)->Repetitions(9)->DisplayAggregatesOnly();
+BENCHMARK(TurningPath)
+    ->DenseRange(0, SPRITES - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+BENCHMARK(SdlGfxRotozoom)
+    ->DenseRange(0, SPRITES - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+BENCHMARK(LimitReference)
+    ->DenseRange(0, SPRITES - 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);

@@ -9,8 +9,7 @@ const double DEGENERATE = 1e-9;
 
 // The 3 x 3 system M v = r, solved by Cramer's rule.
 double Determinant(const double m[3][3]) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -26,8 +25,8 @@ void SolveColumns(const double m[3][3], double det, const double r[3], double v[
 
 }  // namespace
 
-int AffineFitSolve(const double* deviceX, const double* deviceY, const double* screenX,
-                   const double* screenY, int n, AffineFit* fit) {
+int AffineFitSolve(const double* deviceX, const double* deviceY, const double* screenX, const double* screenY, int n,
+                   AffineFit* fit) {
   if (n < 3) return -1;
   // Centred readings keep the normal equations well scaled for device values in the tens of
   // thousands.
@@ -70,8 +69,8 @@ void AffineFitApply(const AffineFit& fit, double deviceX, double deviceY, double
   *screenY = fit.d * deviceX + fit.e * deviceY + fit.f;
 }
 
-void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const double* deviceY,
-                        const double* screenX, const double* screenY, int n, double* misses) {
+void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const double* deviceY, const double* screenX,
+                        const double* screenY, int n, double* misses) {
   for (int i = 0; i < n; ++i) {
     double x, y;
     AffineFitApply(fit, deviceX[i], deviceY[i], &x, &y);
@@ -79,8 +78,8 @@ void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const doubl
   }
 }
 
-int AffineFitLeaveOneOut(const double* deviceX, const double* deviceY, const double* screenX,
-                         const double* screenY, int n, double* misses) {
+int AffineFitLeaveOneOut(const double* deviceX, const double* deviceY, const double* screenX, const double* screenY,
+                         int n, double* misses) {
   const int MOST = 64;
   if (n < 4 || n > MOST) return -1;
   for (int out = 0; out < n; ++out) {

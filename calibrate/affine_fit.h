@@ -11,13 +11,13 @@ struct AffineFit {
 
 // Fits n >= 3 pairs of device reading and screen point; gives 0, or -1 (fit untouched) when
 // the readings lie on one line or there are too few of them.
-int AffineFitSolve(const double* deviceX, const double* deviceY, const double* screenX,
-                   const double* screenY, int n, AffineFit* fit);
+int AffineFitSolve(const double* deviceX, const double* deviceY, const double* screenX, const double* screenY, int n,
+                   AffineFit* fit);
 void AffineFitApply(const AffineFit& fit, double deviceX, double deviceY, double* screenX, double* screenY);
 // The distance in pixels from each fitted point to its screen point, into misses[n].
-void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const double* deviceY,
-                        const double* screenX, const double* screenY, int n, double* misses);
+void AffineFitResiduals(const AffineFit& fit, const double* deviceX, const double* deviceY, const double* screenX,
+                        const double* screenY, int n, double* misses);
 // For each point, the distance from its screen point of the fit made on the other n - 1
 // points, into misses[n]; -1 when those others give no fit (then misses is incomplete).
-int AffineFitLeaveOneOut(const double* deviceX, const double* deviceY, const double* screenX,
-                         const double* screenY, int n, double* misses);
+int AffineFitLeaveOneOut(const double* deviceX, const double* deviceY, const double* screenX, const double* screenY,
+                         int n, double* misses);

@@ -123,8 +123,8 @@ static void CalibrateFileName(const char* path, const char* suffix, char* name) 
 }
 
 // Stages each file; on the first failure removes what was staged and says which failed.
-static int CalibrateStageAll(const char* path, const CalibrateFile* files, int count,
-                             SafeFileStaged* staged, CalibrateWriteResult* result) {
+static int CalibrateStageAll(const char* path, const CalibrateFile* files, int count, SafeFileStaged* staged,
+                             CalibrateWriteResult* result) {
   for (int i = 0; i < count; ++i) {
     char name[PATH_MAX];
     CalibrateFileName(path, files[i].suffix, name);
@@ -141,8 +141,8 @@ static int CalibrateStageAll(const char* path, const CalibrateFile* files, int c
   return 0;
 }
 
-static void CalibrateCommitAll(const char* path, const CalibrateFile* files, int count,
-                               SafeFileStaged* staged, CalibrateWriteResult* result) {
+static void CalibrateCommitAll(const char* path, const CalibrateFile* files, int count, SafeFileStaged* staged,
+                               CalibrateWriteResult* result) {
   for (int i = 0; i < count; ++i) {
     int failed = result->failed == 0 ? SafeFileCommit(&staged[i], files[i].text, strlen(files[i].text)) : 0;
     if (result->failed != 0) SafeFileDiscard(&staged[i]);
@@ -180,8 +180,8 @@ CalibrateWriteResult CalibrateWrite(const Calibration& calibration, const TouchD
   return result;
 }
 
-int CalibratePrintForms(const char* path, const TouchAxis* axes, const char* deviceName, int rotation,
-                        FILE* out, FILE* err) {
+int CalibratePrintForms(const char* path, const TouchAxis* axes, const char* deviceName, int rotation, FILE* out,
+                        FILE* err) {
   Calibration calibration;
   char message[PATH_MAX + 160];
   if (CalibrateReadFile(path, &calibration, message, sizeof message) != 0) {

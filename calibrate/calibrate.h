@@ -12,8 +12,8 @@
 #include "calibrate/calibration.h"
 
 struct CalibrateSettings {
-  const char* path;  // --pointercal: null for the usual place
-  int rotation;      // quarter turns; -1: as a loaded file says, else none
+  const char* path;                    // --pointercal: null for the usual place
+  int rotation;                        // quarter turns; -1: as a loaded file says, else none
   double panelWidthMm, panelHeightMm;  // the screen's size; 0 when not known
 };
 
@@ -22,9 +22,9 @@ void CalibrateConfigure(const CalibrateSettings& settings);
 // Loads the file of --pointercal: 1 when loaded, 0 when there is no file there yet (or no
 // --pointercal), -1 when it cannot be read or is no calibration. The message says which.
 int CalibrateLoad(char* message, size_t size);
-const Calibration* CalibrateLoaded();  // null when nothing was loaded
-const char* CalibratePath();           // where pointercal is read and written
-int CalibrateRotation();               // quarter turns, for a calibration made now
+const Calibration* CalibrateLoaded();                       // null when nothing was loaded
+const char* CalibratePath();                                // where pointercal is read and written
+int CalibrateRotation();                                    // quarter turns, for a calibration made now
 int CalibratePanelSize(double* widthMm, double* heightMm);  // 1 when the size is known
 
 // The files beside pointercal, named by its path and these endings.
@@ -44,5 +44,5 @@ CalibrateWriteResult CalibrateWrite(const Calibration& calibration, const TouchD
 // Every form of the pointercal file at path, printed on out for a device of those axes
 // (null: tslib's form only) and that name; rotation -1 keeps the file's. The exit status:
 // 0, or 1 when the file cannot be read or is no calibration (said on err).
-int CalibratePrintForms(const char* path, const TouchAxis* axes, const char* deviceName, int rotation,
-                        FILE* out, FILE* err);
+int CalibratePrintForms(const char* path, const TouchAxis* axes, const char* deviceName, int rotation, FILE* out,
+                        FILE* err);

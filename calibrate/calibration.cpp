@@ -38,8 +38,8 @@ static int64_t CalibrationBound(int64_t a, int64_t b, int64_t c, const Calibrati
 }
 
 // Coefficients beyond 2^40 cannot fit whatever the range; the test keeps llround defined.
-static bool CalibrationScaleFits(const AffineFit& fit, int64_t scale, const CalibrationRange& range,
-                                 int64_t bound, int32_t out[7]) {
+static bool CalibrationScaleFits(const AffineFit& fit, int64_t scale, const CalibrationRange& range, int64_t bound,
+                                 int32_t out[7]) {
   const double coefficients[6] = {fit.a, fit.b, fit.c, fit.d, fit.e, fit.f};
   int64_t scaled[6];
   for (int i = 0; i < 6; ++i) {
@@ -56,8 +56,8 @@ static bool CalibrationScaleFits(const AffineFit& fit, int64_t scale, const Cali
   return true;
 }
 
-int CalibrationFromFit(const AffineFit& fit, const CalibrationRange& range, int rotation,
-                       Calibration* calibration, char* why, size_t size) {
+int CalibrationFromFit(const AffineFit& fit, const CalibrationRange& range, int rotation, Calibration* calibration,
+                       char* why, size_t size) {
   Calibration made = {};
   made.xres = TOUCH_SCREEN_WIDTH;
   made.yres = TOUCH_SCREEN_HEIGHT;
@@ -97,8 +97,8 @@ void CalibrationPixel(const Calibration& calibration, int32_t deviceX, int32_t d
 
 // Truncation gives pixel k for every quotient from k to k + 1, whose middle rounds to k:
 // the point is half a pixel below the quotient.
-static double CalibrationPointOn(const int32_t a[3], int32_t scale, double deviceX, double deviceY,
-                                 int32_t from, int to) {
+static double CalibrationPointOn(const int32_t a[3], int32_t scale, double deviceX, double deviceY, int32_t from,
+                                 int to) {
   double value = (a[0] * deviceX + a[1] * deviceY + a[2]) / scale - 0.5;
   return from > 0 ? value * to / from : value;
 }
@@ -177,12 +177,14 @@ int CalibrationParse(const char* text, Calibration* calibration, char* why, size
 int CalibrationFormat(const Calibration& calibration, char* buffer, size_t size) {
   const int32_t* a = calibration.a;
   if (calibration.fields == CALIBRATION_SHORT_FIELDS) {
-    return snprintf(buffer, size, "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
-                    " %" PRId32 "\n", a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    return snprintf(buffer, size,
+                    "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 "\n", a[0], a[1],
+                    a[2], a[3], a[4], a[5], a[6]);
   }
-  return snprintf(buffer, size, "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
-                  " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 "\n", a[0], a[1], a[2], a[3], a[4],
-                  a[5], a[6], calibration.xres, calibration.yres, calibration.rotation);
+  return snprintf(buffer, size,
+                  "%" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32
+                  " %" PRId32 " %" PRId32 "\n",
+                  a[0], a[1], a[2], a[3], a[4], a[5], a[6], calibration.xres, calibration.yres, calibration.rotation);
 }
 
 // The unturned screen: as the file says, else the program's own.

@@ -14,8 +14,8 @@
 #include "calibrate/affine_fit.h"
 #include "platform/touch.h"
 
-const int CALIBRATION_SHORT_FIELDS = 7;  // a0 .. a6
-const int CALIBRATION_FIELDS = 10;       // with xres, yres and the rotation
+const int CALIBRATION_SHORT_FIELDS = 7;   // a0 .. a6
+const int CALIBRATION_FIELDS = 10;        // with xres, yres and the rotation
 const int32_t CALIBRATION_SCALE = 65536;  // a6 of a made calibration, or a power of two above
 
 struct Calibration {
@@ -36,8 +36,8 @@ struct CalibrationRange {
 // leaves room, so that a panel of many levels loses nothing to rounding; a2 and a5 carry half
 // of a6 so that tslib's truncation lands on the nearest pixel. 0, or -1 with the reason when
 // no a6 keeps the arithmetic within 32 bits.
-int CalibrationFromFit(const AffineFit& fit, const CalibrationRange& range, int rotation,
-                       Calibration* calibration, char* why, size_t size);
+int CalibrationFromFit(const AffineFit& fit, const CalibrationRange& range, int rotation, Calibration* calibration,
+                       char* why, size_t size);
 
 // The pixel the program's pointer takes for a device reading: tslib's formula on the
 // unturned screen, rescaled as tslib rescales onto 320 x 240 from a file made for another
@@ -73,10 +73,10 @@ void CalibrationTurnedScreen(const Calibration& calibration, int* width, int* he
 // the desktop's mouse stands in for the panel, which the texts then say.
 const int CALIBRATION_FORM_SIZE = 4096;
 struct CalibrationForms {
-  char pointercal[160];                // the tslib file
-  int hasMatrix;                       // 0 without the device's axes
-  char matrix[160];   // "a b c d e f", as LIBINPUT_CALIBRATION_MATRIX takes it
-  char xMatrix[160];  // the X server's, whose first two rows these are
+  char pointercal[160];                  // the tslib file
+  int hasMatrix;                         // 0 without the device's axes
+  char matrix[160];                      // "a b c d e f", as LIBINPUT_CALIBRATION_MATRIX takes it
+  char xMatrix[160];                     // the X server's, whose first two rows these are
   char udevRule[CALIBRATION_FORM_SIZE];  // a rules file setting LIBINPUT_CALIBRATION_MATRIX
   char xinput[CALIBRATION_FORM_SIZE];    // a shell script: xinput set-prop for a running X server
   char xorgConf[CALIBRATION_FORM_SIZE];  // an xorg.conf.d section: the server's own matrix

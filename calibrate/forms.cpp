@@ -10,8 +10,7 @@ namespace {
 
 const char* const NO_NAME = "TOUCH PANEL NAME";  // for a device that gives none: edit it in
 const char* const MADE_BY = "Made by tapwise's accuracy page";
-const char* const EMULATED_NOTE =
-    "# It describes the program's mouse emulation on a desktop, not a touch panel.\n";
+const char* const EMULATED_NOTE = "# It describes the program's mouse emulation on a desktop, not a touch panel.\n";
 
 }  // namespace
 
@@ -67,17 +66,17 @@ static void CalibrationMatrixText(const CalibrationMatrix& matrix, char* out, si
   snprintf(out, size, "%.9g %.9g %.9g %.9g %.9g %.9g", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-static void CalibrationDescribe(const Calibration& calibration, const TouchDeviceInfo& device,
-                                const char* name, char* out, size_t size) {
+static void CalibrationDescribe(const Calibration& calibration, const TouchDeviceInfo& device, const char* name,
+                                char* out, size_t size) {
   int width, height;
   CalibrationTurnedScreen(calibration, &width, &height);
-  snprintf(out, size, "the touch panel \"%s\" (X %d..%d, Y %d..%d) onto a %dx%d screen turned %d degrees",
-           name, device.x.minimum, device.x.maximum, device.y.minimum, device.y.maximum, width, height,
+  snprintf(out, size, "the touch panel \"%s\" (X %d..%d, Y %d..%d) onto a %dx%d screen turned %d degrees", name,
+           device.x.minimum, device.x.maximum, device.y.minimum, device.y.maximum, width, height,
            calibration.rotation * 90);
 }
 
-static void CalibrationUdevRule(const char* about, const char* name, const char* matrix, const char* note,
-                                char* out, size_t size) {
+static void CalibrationUdevRule(const char* about, const char* name, const char* matrix, const char* note, char* out,
+                                size_t size) {
   snprintf(out, size,
            "# libinput's calibration of %s.\n"
            "# %s. Copy it to /etc/udev/rules.d/99-touch-calibration.rules,\n"
@@ -102,8 +101,8 @@ static void CalibrationXinput(const char* about, const char* quoted, const char*
            about, MADE_BY, note, quoted, matrix, quoted, xMatrix);
 }
 
-static void CalibrationXorg(const char* about, const char* product, const char* matrix, const char* note,
-                            char* out, size_t size) {
+static void CalibrationXorg(const char* about, const char* product, const char* matrix, const char* note, char* out,
+                            size_t size) {
   snprintf(out, size,
            "# The X server's calibration of %s:\n"
            "# its Coordinate Transformation Matrix, for the evdev driver or any other. %s.\n"
@@ -124,8 +123,8 @@ void CalibrationMakeForms(const Calibration& calibration, const TouchDeviceInfo&
   forms->hasMatrix = device.hasAxes && device.x.maximum > device.x.minimum && device.y.maximum > device.y.minimum;
   forms->matrix[0] = forms->xMatrix[0] = forms->udevRule[0] = forms->xinput[0] = forms->xorgConf[0] = '\0';
   if (!forms->hasMatrix) return;
-  CalibrationMatrixText(CalibrationNormalised(calibration, device.x, device.y, CALIBRATION_FOR_LIBINPUT),
-                        forms->matrix, sizeof forms->matrix);
+  CalibrationMatrixText(CalibrationNormalised(calibration, device.x, device.y, CALIBRATION_FOR_LIBINPUT), forms->matrix,
+                        sizeof forms->matrix);
   CalibrationMatrixText(CalibrationNormalised(calibration, device.x, device.y, CALIBRATION_FOR_X_SERVER),
                         forms->xMatrix, sizeof forms->xMatrix);
   char plain[TOUCH_NAME_SIZE], product[TOUCH_NAME_SIZE], quoted[4 * TOUCH_NAME_SIZE + 2];

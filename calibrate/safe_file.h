@@ -21,5 +21,5 @@ struct SafeFileStaged {
 int SafeFileStage(const char* path, const char* bytes, size_t size, SafeFileStaged* staged);
 // Renames it over the file, syncs the folder and reads the file back; 0 or an errno.
 int SafeFileCommit(SafeFileStaged* staged, const char* bytes, size_t size);
-void SafeFileDiscard(SafeFileStaged* staged);  // removes a staged file that is not wanted
+void SafeFileDiscard(SafeFileStaged* staged);                         // removes a staged file that is not wanted
 int SafeFileWrite(const char* path, const char* bytes, size_t size);  // the three for one file

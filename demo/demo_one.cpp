@@ -22,8 +22,17 @@ static float DemoOneWrap(float angle) {
 }
 
 CPenDemo1::CPenDemo1(Screen* screen)
-    : screen(screen), running(1), state(0), backSprite(nullptr), objectSprite(nullptr),
-      centerX(0), centerY(0), rotation(0.0f), grabAngle(0.0f), grabDistance(0.0f), grabbing(0) {
+    : screen(screen),
+      running(1),
+      state(0),
+      backSprite(nullptr),
+      objectSprite(nullptr),
+      centerX(0),
+      centerY(0),
+      rotation(0.0f),
+      grabAngle(0.0f),
+      grabDistance(0.0f),
+      grabbing(0) {
   DemoSceneOpen(screen, "demo1.png", &backSprite, &objectSprite);
 }
 

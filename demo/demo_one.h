@@ -25,7 +25,7 @@ class CPenDemo1 {
   int grabbing;
 
  private:
-  void Play();         // the step in state 5: let go, take, turn and pull
+  void Play();                             // the step in state 5: let go, take, turn and pull
   void TakeIfTouched(int penX, int penY);  // takes the square when the pen is inside it
   void TurnAndPull(int penX, int penY);    // follows the held pen
 };

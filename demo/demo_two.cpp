@@ -41,9 +41,20 @@ static int DemoTwoBounce(float* position, float low, float high) {
 }
 
 CPenDemo2::CPenDemo2(Screen* screen)
-    : screen(screen), running(1), state(0), backSprite(nullptr), objectSprite(nullptr),
-      centerX(0), centerY(0), lastPenX(0), lastPenY(0), holding(0), speed(0.0f),
-      direction(0.0f), posX(0.0f), posY(0.0f) {
+    : screen(screen),
+      running(1),
+      state(0),
+      backSprite(nullptr),
+      objectSprite(nullptr),
+      centerX(0),
+      centerY(0),
+      lastPenX(0),
+      lastPenY(0),
+      holding(0),
+      speed(0.0f),
+      direction(0.0f),
+      posX(0.0f),
+      posY(0.0f) {
   DemoSceneOpen(screen, "demo2.png", &backSprite, &objectSprite);
 }
 

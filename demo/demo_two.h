@@ -28,8 +28,8 @@ class CPenDemo2 {
   float posY;
 
  private:
-  void Play();   // the step in state 5: glide, pick up or drag
-  void Glide();  // one step of the free disc, bounced off the screen edges
+  void Play();             // the step in state 5: glide, pick up or drag
+  void Glide();            // one step of the free disc, bounced off the screen edges
   void PickUpIfTouched();  // takes the disc when the pen is within 24 pixels of its centre
-  void Drag();   // moves the disc with the pen and keeps the pen's motion for the glide
+  void Drag();             // moves the disc with the pen and keeps the pen's motion for the glide
 };

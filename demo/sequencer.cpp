@@ -38,9 +38,7 @@ static bool DemoSequencerSwitchPressed() { return (PadPressed(0) & (KEY_L | KEY_
 // leaves the state as it was, and `new` releases the memory it took.
 static void DemoSequencerStep(DemoSequencer* sequencer) {
   switch (sequencer->state) {
-    case SEQ_STATE_INIT:
-      sequencer->state = SEQ_STATE_NEW_DEMO1;
-      break;
+    case SEQ_STATE_INIT: sequencer->state = SEQ_STATE_NEW_DEMO1; break;
     case SEQ_STATE_NEW_DEMO1:
       sequencer->demoOne = new CPenDemo1(sequencer->screen);
       sequencer->state = SEQ_STATE_RUN_DEMO1;
@@ -67,8 +65,7 @@ static void DemoSequencerStep(DemoSequencer* sequencer) {
         sequencer->state = SEQ_STATE_NEW_DEMO1;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

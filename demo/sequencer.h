@@ -20,12 +20,12 @@ const int SEQ_VOLUME_STEP = 16;
 struct DemoSequencer {
   Screen* screen;  // not owned
   int state;
-  int volume;  // 0..128
+  int volume;          // 0..128
   CPenDemo1* demoOne;  // owned, while the state is SEQ_STATE_RUN_DEMO1
   CPenDemo2* demoTwo;  // owned, while the state is SEQ_STATE_RUN_DEMO2
 };
 
-DemoSequencer* DemoSequencerCreate(Screen* screen);  // no demo yet; null when out of memory
+DemoSequencer* DemoSequencerCreate(Screen* screen);   // no demo yet; null when out of memory
 void DemoSequencerDestroy(DemoSequencer* sequencer);  // also deletes a demo still running
 int DemoSequencerUpdate(DemoSequencer* sequencer);    // one logic step; always 0
 // A step with the demo held still, while something else has the screen: the volume

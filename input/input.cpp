@@ -10,8 +10,8 @@
 
 #include "calibrate/calibration.h"
 #include "platform/platform.h"
-#include "session/road.h"
 #include "platform/touch.h"
+#include "session/road.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ struct InputState {
   uint32_t prevHeld[INPUT_PADS];
   uint32_t prevAxisBits[INPUT_PADS];
   SDL_Joystick* joysticks[INPUT_PADS];
-  uint32_t buttons[INPUT_PADS];      // pad buttons 0..31 down, bit n for button n
-  uint32_t buttonDowns[INPUT_PADS];  // buttons with a down event in the latest update
+  uint32_t buttons[INPUT_PADS];          // pad buttons 0..31 down, bit n for button n
+  uint32_t buttonDowns[INPUT_PADS];      // buttons with a down event in the latest update
   int16_t axes[INPUT_PADS][INPUT_AXES];  // the latest value of each axis
   int quitRequested;
   int keysStandForPad;  // the platform's keyboard reaches every pad button
@@ -63,16 +63,26 @@ struct KeyBinding {
 };
 
 const KeyBinding KEY_TABLE[] = {
-    {SDLK_UP, KEY_UP, 0, NO_PAD_BUTTON},      {SDLK_DOWN, KEY_DOWN, 0, NO_PAD_BUTTON},
-    {SDLK_LEFT, KEY_LEFT, 0, NO_PAD_BUTTON},  {SDLK_RIGHT, KEY_RIGHT, 0, NO_PAD_BUTTON},
-    {SDLK_SPACE, KEY_A, 0, NO_PAD_BUTTON},    {SDLK_z, KEY_A, 0, NO_PAD_BUTTON},
-    {SDLK_x, KEY_B, 0, NO_PAD_BUTTON},        {SDLK_c, KEY_X, 0, NO_PAD_BUTTON},
-    {SDLK_v, KEY_Y, 0, NO_PAD_BUTTON},        {SDLK_ESCAPE, 0, 1, NO_PAD_BUTTON},
-    {SDLK_q, 0, 1, NO_PAD_BUTTON},            {SDLK_l, 0, 0, 10},
-    {SDLK_r, 0, 0, 11},                       {SDLK_RETURN, 0, 0, 8},
-    {SDLK_BACKSPACE, 0, 0, 9},                {SDLK_PLUS, 0, 0, 16},
-    {SDLK_EQUALS, 0, 0, 16},                  {SDLK_KP_PLUS, 0, 0, 16},
-    {SDLK_MINUS, 0, 0, 17},                   {SDLK_KP_MINUS, 0, 0, 17},
+    {SDLK_UP, KEY_UP, 0, NO_PAD_BUTTON},
+    {SDLK_DOWN, KEY_DOWN, 0, NO_PAD_BUTTON},
+    {SDLK_LEFT, KEY_LEFT, 0, NO_PAD_BUTTON},
+    {SDLK_RIGHT, KEY_RIGHT, 0, NO_PAD_BUTTON},
+    {SDLK_SPACE, KEY_A, 0, NO_PAD_BUTTON},
+    {SDLK_z, KEY_A, 0, NO_PAD_BUTTON},
+    {SDLK_x, KEY_B, 0, NO_PAD_BUTTON},
+    {SDLK_c, KEY_X, 0, NO_PAD_BUTTON},
+    {SDLK_v, KEY_Y, 0, NO_PAD_BUTTON},
+    {SDLK_ESCAPE, 0, 1, NO_PAD_BUTTON},
+    {SDLK_q, 0, 1, NO_PAD_BUTTON},
+    {SDLK_l, 0, 0, 10},
+    {SDLK_r, 0, 0, 11},
+    {SDLK_RETURN, 0, 0, 8},
+    {SDLK_BACKSPACE, 0, 0, 9},
+    {SDLK_PLUS, 0, 0, 16},
+    {SDLK_EQUALS, 0, 0, 16},
+    {SDLK_KP_PLUS, 0, 0, 16},
+    {SDLK_MINUS, 0, 0, 17},
+    {SDLK_KP_MINUS, 0, 0, 17},
     {SDLK_k, 0, 0, 18},
 };
 
@@ -85,15 +95,21 @@ struct ButtonBinding {
 };
 
 const ButtonBinding BUTTON_TABLE[] = {
-    {0x01, 0}, {0x10, 0}, {0x04, 0}, {0x40, 0}, {0x02, 0}, {0x80, 0}, {0x08, 0},
-    {0x20, 0}, {0, KEY_START}, {0, KEY_SELECT}, {0, KEY_L}, {0, KEY_R}, {0, KEY_A},
-    {0, KEY_B}, {0, KEY_X}, {0, KEY_Y}, {0, KEY_VOLUP}, {0, KEY_VOLDOWN}, {0, KEY_CLICK},
+    {0x01, 0},  {0x10, 0},      {0x04, 0},       {0x40, 0},        {0x02, 0},      {0x80, 0},  {0x08, 0},
+    {0x20, 0},  {0, KEY_START}, {0, KEY_SELECT}, {0, KEY_L},       {0, KEY_R},     {0, KEY_A}, {0, KEY_B},
+    {0, KEY_X}, {0, KEY_Y},     {0, KEY_VOLUP},  {0, KEY_VOLDOWN}, {0, KEY_CLICK},
 };
 
 // What each bit of directionButtons, from 0x01 up, contributes to the pad bits.
 const uint32_t DIRECTION_TABLE[] = {
-    KEY_UP,           KEY_DOWN,           KEY_LEFT,           KEY_RIGHT,
-    KEY_UP | KEY_LEFT, KEY_UP | KEY_RIGHT, KEY_DOWN | KEY_LEFT, KEY_DOWN | KEY_RIGHT,
+    KEY_UP,
+    KEY_DOWN,
+    KEY_LEFT,
+    KEY_RIGHT,
+    KEY_UP | KEY_LEFT,
+    KEY_UP | KEY_RIGHT,
+    KEY_DOWN | KEY_LEFT,
+    KEY_DOWN | KEY_RIGHT,
 };
 
 struct AxisBinding {
@@ -205,9 +221,9 @@ struct EventBinding {
 };
 
 const EventBinding EVENT_TABLE[] = {
-    {SDL_KEYDOWN, InputKeyDown},           {SDL_KEYUP, InputKeyUp},
-    {SDL_JOYAXISMOTION, InputJoyAxis},     {SDL_JOYBUTTONDOWN, InputJoyButtonDown},
-    {SDL_JOYBUTTONUP, InputJoyButtonUp},   {SDL_QUIT, InputQuitEvent},
+    {SDL_KEYDOWN, InputKeyDown},         {SDL_KEYUP, InputKeyUp},
+    {SDL_JOYAXISMOTION, InputJoyAxis},   {SDL_JOYBUTTONDOWN, InputJoyButtonDown},
+    {SDL_JOYBUTTONUP, InputJoyButtonUp}, {SDL_QUIT, InputQuitEvent},
 };
 
 }  // namespace
@@ -359,10 +375,8 @@ uint32_t PadHeld(int pad) {
 
 uint32_t PadPressed(int pad) {
   if (pad < 0 || pad >= INPUT_PADS) return 0;
-  return (input.held[pad] & ~input.prevHeld[pad]) |
-         (input.axisBits[pad] & ~input.prevAxisBits[pad]);
+  return (input.held[pad] & ~input.prevHeld[pad]) | (input.axisBits[pad] & ~input.prevAxisBits[pad]);
 }
-
 
 int PointerEnabled() { return input.pointerEnabled; }
 int PointerButton() { return input.pointerButton; }
@@ -371,18 +385,14 @@ int PointerY() { return input.pointerY; }
 
 uint32_t PadButtons(int pad) { return pad >= 0 && pad < INPUT_PADS ? input.buttons[pad] : 0; }
 
-uint32_t PadButtonsPressed(int pad) {
-  return pad >= 0 && pad < INPUT_PADS ? input.buttonDowns[pad] : 0;
-}
+uint32_t PadButtonsPressed(int pad) { return pad >= 0 && pad < INPUT_PADS ? input.buttonDowns[pad] : 0; }
 
 int PadAxis(int pad, int axis) {
   if (pad < 0 || pad >= INPUT_PADS || axis < 0 || axis >= INPUT_AXES) return 0;
   return input.axes[pad][axis];
 }
 
-int PadConnected(int pad) {
-  return pad >= 0 && pad < INPUT_PADS && input.joysticks[pad] != nullptr ? 1 : 0;
-}
+int PadConnected(int pad) { return pad >= 0 && pad < INPUT_PADS && input.joysticks[pad] != nullptr ? 1 : 0; }
 
 int PointerRawX() { return input.touchSample.rawX; }
 int PointerRawY() { return input.touchSample.rawY; }

@@ -30,10 +30,10 @@ const uint32_t KEY_CLICK = 0x4000;
 const int INPUT_PADS = 2;
 const int INPUT_AXES = 4;  // axes whose values are kept for the test page
 
-void InputInit();            // clears the pads, opens joysticks 0 and 1, opens the touch device
-void InputUpdate();          // keeps last step's bits, drains SDL's events, reads one touch sample
-void InputQuit();            // closes the joysticks and the touch device
-int InputQuitRequested();    // 1 when quitting was asked for during the latest update
+void InputInit();              // clears the pads, opens joysticks 0 and 1, opens the touch device
+void InputUpdate();            // keeps last step's bits, drains SDL's events, reads one touch sample
+void InputQuit();              // closes the joysticks and the touch device
+int InputQuitRequested();      // 1 when quitting was asked for during the latest update
 uint32_t PadHeld(int pad);     // bits held on pad 0 or 1; 0 for any other pad
 uint32_t PadPressed(int pad);  // bits newly pressed in the latest update, per source
 
@@ -48,7 +48,7 @@ uint32_t PadButtonsPressed(int pad);  // bit n: button n had a down event in the
 int PadAxis(int pad, int axis);       // the latest value of axis 0..3; 0 before any event
 int PadConnected(int pad);            // 1 when that joystick is open
 
-int PointerRawX();     // the latest sample's raw coordinates
+int PointerRawX();  // the latest sample's raw coordinates
 int PointerRawY();
 int PointerOffsetX();  // the calibration offsets in use, in screen pixels
 int PointerOffsetY();

@@ -4,15 +4,12 @@
 
 #include <cstring>
 
-static_assert(offsetof(TouchSample, pen) == 0 && offsetof(TouchSample, rawX) == 2 &&
-                  offsetof(TouchSample, rawY) == 4,
+static_assert(offsetof(TouchSample, pen) == 0 && offsetof(TouchSample, rawX) == 2 && offsetof(TouchSample, rawY) == 4,
               "the driver's field offsets");
 
 // Every division truncates toward zero: (-3200) / 3750 is 0, so raw values a little below
 // TOUCH_RAW_MIN still give the first pixel.
-static int TouchScale(int raw, int scale) {
-  return (raw * scale - TOUCH_RAW_MIN * scale) / TOUCH_RAW_SPAN;
-}
+static int TouchScale(int raw, int scale) { return (raw * scale - TOUCH_RAW_MIN * scale) / TOUCH_RAW_SPAN; }
 
 int TouchScaleX(int rawX) { return TouchScale(rawX, TOUCH_SCREEN_WIDTH); }
 

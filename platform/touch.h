@@ -66,7 +66,7 @@ struct TouchReports {
 };
 void TouchReportsClear(TouchReports* reports);
 void TouchReportsAdd(TouchReports* reports, const TouchReport& report);  // a full list counts a drop
-uint64_t TouchMonotonicMicros();  // now, on the clock that does not step
+uint64_t TouchMonotonicMicros();                                         // now, on the clock that does not step
 
 // What is known of the open device, in its own units. Axes the device does not state are
 // left out (a raw driver states none); resolution is in units per millimetre, 0 unknown.

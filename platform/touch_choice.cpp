@@ -21,10 +21,10 @@ namespace {
 enum TouchSource { TOUCH_SOURCE_NONE, TOUCH_SOURCE_RAW, TOUCH_SOURCE_EVDEV };
 
 struct TouchChoice {
-  std::string path;    // the explicit choice, whole; empty when there is none
+  std::string path;   // the explicit choice, whole; empty when there is none
   std::string named;  // the device opened, or the one the last open tried
-  int source;      // TouchSource: what the open found
-  int rawFd;       // the raw device's descriptor while it is the source
+  int source;         // TouchSource: what the open found
+  int rawFd;          // the raw device's descriptor while it is the source
   TouchDeviceInfo info;
   TouchReports reports;  // of the latest read
 };
@@ -148,8 +148,8 @@ static void TouchScanSayDenied(const TouchScanDenied& denied) {
   if (denied.count == 1) {
     printf("Touch: no read permission for %s; no touch panel found\n", denied.first);
   } else {
-    printf("Touch: no read permission for %s and %d more input devices; no touch panel found\n",
-           denied.first, denied.count - 1);
+    printf("Touch: no read permission for %s and %d more input devices; no touch panel found\n", denied.first,
+           denied.count - 1);
   }
   fflush(stdout);
 }

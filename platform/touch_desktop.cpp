@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/touch.h"
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
-#include "platform/touch.h"
 
 // Under sdl12-compat, SDL2 captures the mouse while a button is held and the window keeps
 // the mouse focus as long as it does, so a drag out of the window would keep the pen down
@@ -36,17 +36,15 @@ struct TouchPanel {
 TouchPanel panel = {0, 0, 1, TouchPanelSdlMouse, {}};
 
 // The emulated panel's units are the window's pixels.
-const TouchDeviceInfo PANEL_INFO = {"mouse", "the mouse over the window", 1,
-                                    {0, TOUCH_SCREEN_WIDTH - 1, 0}, {0, TOUCH_SCREEN_HEIGHT - 1, 0},
-                                    0, {0, 0, 0}};
+const TouchDeviceInfo PANEL_INFO = {
+    "mouse",  "the mouse over the window", 1, {0, TOUCH_SCREEN_WIDTH - 1, 0}, {0, TOUCH_SCREEN_HEIGHT - 1, 0}, 0,
+    {0, 0, 0}};
 const TouchDeviceInfo NO_INFO = {};
 const int MOUSE_LOOK_MS = 10;  // a hundred looks a second
 
 }  // namespace
 
-static int TouchPanelClamp(int value, int limit) {
-  return value < 0 ? 0 : (value >= limit ? limit - 1 : value);
-}
+static int TouchPanelClamp(int value, int limit) { return value < 0 ? 0 : (value >= limit ? limit - 1 : value); }
 
 // A button held while the mouse is off the window is no pen when the mouse comes back; it
 // must be let go and pressed over the window again, as a pen that left a panel must touch it
@@ -74,9 +72,7 @@ static TouchSample TouchPanelSample(const TouchPanelMouse& mouse, int x, int y) 
   return TouchSampleForPoint(pen, x, y);
 }
 
-void TouchPanelSetMouse(TouchPanelMouseQuery query) {
-  panel.mouse = query != nullptr ? query : TouchPanelSdlMouse;
-}
+void TouchPanelSetMouse(TouchPanelMouseQuery query) { panel.mouse = query != nullptr ? query : TouchPanelSdlMouse; }
 
 int TouchDeviceOpen(const char*, int) {
   panel.open = 1;

@@ -8,8 +8,8 @@
 #include "platform/touch.h"
 
 int TouchDeviceOpen(const char* path, int flags);  // 0 when a device opened, -1 when none did
-void TouchDeviceRead(TouchRead* read);  // one read; TOUCH_READ_OFF while none is open
-void TouchDeviceClose();                // nothing when none is open
+void TouchDeviceRead(TouchRead* read);             // one read; TOUCH_READ_OFF while none is open
+void TouchDeviceClose();                           // nothing when none is open
 // Waits until a read would find something new, at most timeoutMs (a signal ends it early):
 // 1 when it would, 0 otherwise. The event and raw devices are polled; the desktop mouse is
 // looked at every 10 ms; a scripted device always has its next read.

@@ -49,10 +49,8 @@ static void TouchEvdevSay(const char* path, libevdev* device, const char* what) 
 
 // A mouse, which moves by relative X and Y, is never taken for a pen (a wheel is no motion).
 unsigned TouchEvdevPointerPen(libevdev* device) {
-  if (!libevdev_has_event_code(device, EV_ABS, ABS_X) ||
-      !libevdev_has_event_code(device, EV_ABS, ABS_Y) ||
-      libevdev_has_event_code(device, EV_REL, REL_X) ||
-      libevdev_has_event_code(device, EV_REL, REL_Y)) {
+  if (!libevdev_has_event_code(device, EV_ABS, ABS_X) || !libevdev_has_event_code(device, EV_ABS, ABS_Y) ||
+      libevdev_has_event_code(device, EV_REL, REL_X) || libevdev_has_event_code(device, EV_REL, REL_Y)) {
     return 0;
   }
   for (unsigned button : TOUCH_POINTER_PENS) {
@@ -91,8 +89,8 @@ int TouchEvdevUsable(libevdev* device, char* why, size_t size) {
       return 0;
     }
   }
-  if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) &&
-      !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE) && TouchEvdevPointerPen(device) == 0) {
+  if (!libevdev_has_event_code(device, EV_KEY, BTN_TOUCH) && !libevdev_has_event_code(device, EV_ABS, ABS_PRESSURE) &&
+      TouchEvdevPointerPen(device) == 0) {
     snprintf(why, size, "has neither BTN_TOUCH nor ABS_PRESSURE");
     return 0;
   }
@@ -120,8 +118,7 @@ static void TouchEvdevAnnounce(const char* path, libevdev* device) {
     snprintf(pen, sizeof pen, "ABS_PRESSURE %d..%d", pressure->minimum, pressure->maximum);
   }
   char what[160];
-  snprintf(what, sizeof what, "X %d..%d, Y %d..%d, pen from %s", x->minimum, x->maximum,
-           y->minimum, y->maximum, pen);
+  snprintf(what, sizeof what, "X %d..%d, Y %d..%d, pen from %s", x->minimum, x->maximum, y->minimum, y->maximum, pen);
   TouchEvdevSay(path, device, what);
 }
 
@@ -137,8 +134,7 @@ TouchEvdevOutcome TouchEvdevOpen(const char* path, int take) {
     bool events = TouchEvdevAnswers(descriptor);
     close(descriptor);
     if (!events) return TOUCH_EVDEV_NOT_EVENTS;
-    printf("Touch: %s is an input-event device that libevdev cannot set up: %s; not used\n", path,
-           strerror(-failed));
+    printf("Touch: %s is an input-event device that libevdev cannot set up: %s; not used\n", path, strerror(-failed));
     fflush(stdout);
     return TOUCH_EVDEV_REFUSED;
   }

@@ -25,8 +25,8 @@ static void TouchListAxes(libevdev* device, char* text, size_t size) {
     const input_absinfo* info = libevdev_get_abs_info(device, code);
     if (info == nullptr || used >= size) continue;
     const char* name = code == ABS_X ? "X" : (code == ABS_Y ? "Y" : "pressure");
-    int written = snprintf(text + used, size - used, "%s%s %d..%d", used > 0 ? ", " : "", name,
-                           info->minimum, info->maximum);
+    int written =
+        snprintf(text + used, size - used, "%s%s %d..%d", used > 0 ? ", " : "", name, info->minimum, info->maximum);
     if (written > 0) used += static_cast<size_t>(written);
     if (info->resolution > 0 && used < size) {
       written = snprintf(text + used, size - used, " (%d/mm)", info->resolution);
@@ -94,8 +94,7 @@ static void TouchListVerdict(libevdev* device, TouchListSearch* search, char* te
       search->penTaken = 1;
       snprintf(text, size, "the pen: no panel, the first pointing device, pen from %s", button);
     } else {
-      snprintf(text, size, "a pen when chosen with --touch, pen from %s (a search takes another first)",
-               button);
+      snprintf(text, size, "a pen when chosen with --touch, pen from %s (a search takes another first)", button);
     }
   } else {
     snprintf(text, size, "a pen only when chosen with --touch: no BTN_TOUCH, the pen from ABS_PRESSURE");

@@ -18,11 +18,11 @@ int TouchRawWait(int fd, int timeoutMs);
 
 enum TouchEvdevOutcome {
   TOUCH_EVDEV_OPENED,
-  TOUCH_EVDEV_UNREADABLE,    // the open failed; errno tells why
-  TOUCH_EVDEV_NOT_EVENTS,    // it opened but is no input-event device
-  TOUCH_EVDEV_NOT_TOUCH,     // an input-event device that is not of the kind looked for
-  TOUCH_EVDEV_REFUSED,       // a touch device that lacks what the pointer needs, or an
-                             // input-event device libevdev cannot set up (said why)
+  TOUCH_EVDEV_UNREADABLE,  // the open failed; errno tells why
+  TOUCH_EVDEV_NOT_EVENTS,  // it opened but is no input-event device
+  TOUCH_EVDEV_NOT_TOUCH,   // an input-event device that is not of the kind looked for
+  TOUCH_EVDEV_REFUSED,     // a touch device that lacks what the pointer needs, or an
+                           // input-event device libevdev cannot set up (said why)
 };
 
 // What an open takes. A scan looks for panels first, and only where none is for a pointing

@@ -53,7 +53,7 @@ ProbeScale ProbeScaleFor(const TouchDeviceInfo& device, double panelWidthMm, dou
 // stroke along a line. Figures of held and drawn touches come from unguided ones as well.
 enum ProbeGuideKind { PROBE_GUIDE_NONE, PROBE_GUIDE_HOLD, PROBE_GUIDE_LINE };
 struct ProbeMark {
-  int kind;  // ProbeGuideKind
+  int kind;   // ProbeGuideKind
   int index;  // of the target or line
   int targetX, targetY;
 };
@@ -84,7 +84,7 @@ struct ProbeContact {
   int count;
   uint64_t downMicros;
   uint64_t upMicros;
-  int lifted;  // 1 once a pen-up report ended it
+  int lifted;      // 1 once a pen-up report ended it
   int stillFirst;  // the still stretch being followed (unguided)
   ProbeMark mark;
 };
@@ -101,9 +101,9 @@ struct ProbeStroke {
 
 struct ProbeHold {
   int contact;
-  int first, count;    // its reports
-  double meanX, meanY;  // device units
-  double pixelX, pixelY;  // the mean as the pointer's pixel, unrounded
+  int first, count;           // its reports
+  double meanX, meanY;        // device units
+  double pixelX, pixelY;      // the mean as the pointer's pixel, unrounded
   double jitterPx, jitterMm;  // the largest distance of a report from the mean
   double squaresX, squaresY;  // squared deviations from the mean, device units
   int hasTarget;
@@ -125,16 +125,16 @@ struct ProbeStats {
   ProbeMark mark;  // for touches from the next pen-down on
   int reads, failed, shortReads, dropped;
   long long reportsSeen;  // kept or not
-  int full;       // 1 once the capacity was reached: later reports are only counted
-  int backwards;  // reports whose time came before the one before
-  int penDown;    // the open touch, while the pen is down
+  int full;               // 1 once the capacity was reached: later reports are only counted
+  int backwards;          // reports whose time came before the one before
+  int penDown;            // the open touch, while the pen is down
 };
 
 // Empties the statistics for a device; with reserve the lists take their whole capacity
 // now (or keep what they took before), so that adding never allocates (the test mode's
 // page, drawn every frame); when that room cannot be had they keep no reports.
-void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm,
-                double panelHeightMm, size_t capacity, int reserve);
+void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm, double panelHeightMm,
+                size_t capacity, int reserve);
 void ProbeSetOffsets(ProbeStats* stats, int offsetX, int offsetY);
 void ProbeMarkNext(ProbeStats* stats, const ProbeMark& mark);
 // One read of the device with the reports it brought.
@@ -158,7 +158,7 @@ struct ProbeSummary {
   int backwards;
   int hasPressure;
   int32_t pressureMin, pressureMax;  // pen down
-  int32_t binFrom, binTo;  // the histogram's range: the device's, else what was seen
+  int32_t binFrom, binTo;            // the histogram's range: the device's, else what was seen
   int bins[PROBE_PRESSURE_BINS];
   int holds, holdReports;
   double jitterPx, jitterMm;  // the worst hold's
@@ -184,20 +184,19 @@ struct ProbeCheck {
   double limit;
   char measured[112];
   char threshold[48];
-  int verdict;  // ProbeVerdict
+  int verdict;   // ProbeVerdict
   char why[64];  // why it was not judged
 };
-void ProbeJudge(const ProbeSummary& summary, const ProbeThresholds& thresholds,
-                ProbeCheck checks[PROBE_CHECKS]);
+void ProbeJudge(const ProbeSummary& summary, const ProbeThresholds& thresholds, ProbeCheck checks[PROBE_CHECKS]);
 const char* ProbeVerdictName(int verdict);
 
 // The lines of the output; each gives its length, or -1 when size is too small. A report's
 // time is in milliseconds since `originMicros`.
 int ProbeFormatHeader(int csv, char* text, size_t size);
-int ProbeFormatReport(const ProbeStats& stats, const TouchReport& report, uint64_t originMicros,
-                      int csv, char* text, size_t size);
+int ProbeFormatReport(const ProbeStats& stats, const TouchReport& report, uint64_t originMicros, int csv, char* text,
+                      size_t size);
 // A read that lost something (failed, short, dropped reports); 0 and nothing for one that
 // did not.
 int ProbeFormatLost(const TouchRead& read, int csv, char* text, size_t size);
-int ProbeFormatSummary(const ProbeSummary& summary, const ProbeThresholds& thresholds,
-                       const TouchDeviceInfo& device, char* text, size_t size);
+int ProbeFormatSummary(const ProbeSummary& summary, const ProbeThresholds& thresholds, const TouchDeviceInfo& device,
+                       char* text, size_t size);

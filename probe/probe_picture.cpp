@@ -235,8 +235,8 @@ static void ProbeDrawText(SDL_Surface* surface, const char* summaryText) {
   });
 }
 
-void ProbeDrawPicture(const ProbeStats& stats, const ProbeSummary& summary,
-                      const ProbeThresholds& thresholds, const char* summaryText, SDL_Surface* surface) {
+void ProbeDrawPicture(const ProbeStats& stats, const ProbeSummary& summary, const ProbeThresholds& thresholds,
+                      const char* summaryText, SDL_Surface* surface) {
   const Picture picture = {surface, stats, summary, thresholds};
   ProbeDrawField(surface);
   ProbeDrawPaths(picture);

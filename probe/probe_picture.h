@@ -30,5 +30,5 @@ int ProbePictureHeight(const char* summary);
 int ProbePictureX(double x);
 int ProbePictureY(double y);
 // Draws onto a 16-bit surface of PROBE_PICTURE_WIDTH x ProbePictureHeight(summary).
-void ProbeDrawPicture(const ProbeStats& stats, const ProbeSummary& summary,
-                      const ProbeThresholds& thresholds, const char* summaryText, SDL_Surface* picture);
+void ProbeDrawPicture(const ProbeStats& stats, const ProbeSummary& summary, const ProbeThresholds& thresholds,
+                      const char* summaryText, SDL_Surface* picture);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/capture.h"
 #include "probe/probe_picture.h"
+#include "screen/capture.h"
 #include "text/text.h"
 
 namespace {
@@ -81,8 +81,8 @@ static int ProbeWritePicture(const char* dir, const ProbeStats& stats, const Pro
     fprintf(stderr, "tapwise: probe report: %s left out: this build was made without libpng\n", path);
     return -1;
   }
-  SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, PROBE_PICTURE_WIDTH, ProbePictureHeight(text),
-                                              16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, PROBE_PICTURE_WIDTH, ProbePictureHeight(text), 16, 0xF800, 0x07E0, 0x001F, 0);
   errno = ENOMEM;
   if (picture == nullptr) return ProbeReportFailed(path);
   if (loadFont) TextInit(picture, picture->w, picture->h, 16);
@@ -93,8 +93,8 @@ static int ProbeWritePicture(const char* dir, const ProbeStats& stats, const Pro
   return result == 0 ? 0 : ProbeReportFailed(path);
 }
 
-int ProbeWriteReport(const ProbeStats& stats, const ProbeSummary& summary,
-                     const ProbeThresholds& thresholds, const char* dir, int loadFont) {
+int ProbeWriteReport(const ProbeStats& stats, const ProbeSummary& summary, const ProbeThresholds& thresholds,
+                     const char* dir, int loadFont) {
   errno = 0;
   if (mkdir(dir, 0777) != 0 && errno != EEXIST) return ProbeReportFailed(dir);
   char text[SUMMARY_SIZE];

@@ -8,5 +8,5 @@
 
 // Into dir (made when missing); 0, or -1 with the reason on standard error. The picture's
 // labels need the status font: with loadFont it is loaded for the picture and let go again.
-int ProbeWriteReport(const ProbeStats& stats, const ProbeSummary& summary,
-                     const ProbeThresholds& thresholds, const char* dir, int loadFont);
+int ProbeWriteReport(const ProbeStats& stats, const ProbeSummary& summary, const ProbeThresholds& thresholds,
+                     const char* dir, int loadFont);

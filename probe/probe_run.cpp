@@ -86,8 +86,7 @@ static uint64_t ProbeStepMicros(ProbeClock* clock) {
 // A session of the first format keeps the samples of the frame loop and no reports, nor a
 // device that states its axes: each whole sample stands for a report at its step's time.
 static int ProbeFrameReport(const TouchRead& read, uint64_t micros, TouchReport* report) {
-  if (read.kind != TOUCH_READ_SAMPLE || read.hasValues || read.reportCount > 0 ||
-      run.stats.device.hasAxes) {
+  if (read.kind != TOUCH_READ_SAMPLE || read.hasValues || read.reportCount > 0 || run.stats.device.hasAxes) {
     return 0;
   }
   report->micros = micros;
@@ -105,8 +104,7 @@ static int ProbeWrite(FILE* out, const char* line) {
 }
 
 // 0, or the errno of the output that could no longer be written.
-static int ProbePrintStep(const TouchRead& read, const TouchReport* reports, int count, int csv,
-                          FILE* out) {
+static int ProbePrintStep(const TouchRead& read, const TouchReport* reports, int count, int csv, FILE* out) {
   char line[256];
   int failed = 0;
   for (int i = 0; i < count && failed == 0; ++i) {
@@ -187,8 +185,8 @@ static void ProbeCatchInterrupts() {
 
 static void ProbeGrab(const ProbeOptions& options) {
   if (!options.grab || TouchDeviceGrab(1) == 0) return;
-  fprintf(stderr, "tapwise: --grab: %s cannot be taken for the probe alone: %s\n",
-          RoadTouchInfo().path, strerror(errno));
+  fprintf(stderr, "tapwise: --grab: %s cannot be taken for the probe alone: %s\n", RoadTouchInfo().path,
+          strerror(errno));
 }
 
 // A session without a single step has nothing to say of a device either way: its summary
@@ -204,8 +202,7 @@ static bool ProbeEmptySession(const ProbeOptions& options) {
 // there).
 static int ProbeMeasure(const ProbeOptions& options, FILE* out) {
   const ProbeSettings& settings = options.settings;
-  ProbeReset(&run.stats, RoadTouchInfo(), settings.panelWidthMm, settings.panelHeightMm,
-             PROBE_KEPT_REPORTS, 0);
+  ProbeReset(&run.stats, RoadTouchInfo(), settings.panelWidthMm, settings.panelHeightMm, PROBE_KEPT_REPORTS, 0);
   ProbeCatchInterrupts();
   ProbeGrab(options);
   int failed = ProbeLoop(options, out);
@@ -232,13 +229,11 @@ int ProbeRun(const ProbeOptions& options, FILE* out) {
   if (PointerEnabled()) {
     status = ProbeMeasure(options, out);
   } else if (ProbeEmptySession(options)) {
-    ProbeReset(&run.stats, RoadTouchInfo(), options.settings.panelWidthMm,
-               options.settings.panelHeightMm, 0, 0);
+    ProbeReset(&run.stats, RoadTouchInfo(), options.settings.panelWidthMm, options.settings.panelHeightMm, 0, 0);
     ProbePrintSummary(options, out);
   } else {
     fprintf(stderr, "tapwise: no touch device: %s\n",
-            options.replay != nullptr ? "the session was recorded without one"
-                                      : PlatformDescribe().touchSource);
+            options.replay != nullptr ? "the session was recorded without one" : PlatformDescribe().touchSource);
     status = 1;
   }
   InputQuit();

@@ -80,8 +80,8 @@ static size_t ProbeContactCapacity(size_t reports) { return reports / 16 + 16; }
 static size_t ProbeHoldCapacity(size_t reports) { return reports / 64 + 16; }
 static size_t ProbeStrokeCapacity(size_t reports) { return reports / 64 + 16; }
 
-void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm,
-                double panelHeightMm, size_t capacity, int reserve) {
+void ProbeReset(ProbeStats* stats, const TouchDeviceInfo& device, double panelWidthMm, double panelHeightMm,
+                size_t capacity, int reserve) {
   stats->device = device;
   stats->scale = ProbeScaleFor(device, panelWidthMm, panelHeightMm);
   stats->mmKnown = stats->scale.x.mmPerUnit > 0 && stats->scale.y.mmPerUnit > 0;
@@ -269,8 +269,11 @@ static void ProbeAddStroke(ProbeStats* stats, int contact) {
   const ProbeScale& scale = stats->scale;
   ProbeLineFit pixels = ProbeFitLine(reports, touch.count, scale.x, scale.y, scale.x.slope, scale.y.slope);
   if (pixels.to - pixels.from < PROBE_STROKE_MIN_PX) return;
-  ProbeStroke stroke = {contact, pixels.centreX, pixels.centreY, pixels.directionX, pixels.directionY,
-                        pixels.from, pixels.to, touch.first + pixels.worstIndex, pixels.worst, 0.0};
+  ProbeStroke stroke = {contact,           pixels.centreX,
+                        pixels.centreY,    pixels.directionX,
+                        pixels.directionY, pixels.from,
+                        pixels.to,         touch.first + pixels.worstIndex,
+                        pixels.worst,      0.0};
   if (!stats->device.hasAxes) {
     stroke.centreX -= stats->offsetX;
     stroke.centreY -= stats->offsetY;
@@ -278,8 +281,7 @@ static void ProbeAddStroke(ProbeStats* stats, int contact) {
   if (stats->mmKnown) {
     // fitted again where distances are millimetres: pixels need not be square
     const ProbeAxisScale none = {0.0, 0.0, 0.0};
-    stroke.deviationMm =
-        ProbeFitLine(reports, touch.count, none, none, scale.x.mmPerUnit, scale.y.mmPerUnit).worst;
+    stroke.deviationMm = ProbeFitLine(reports, touch.count, none, none, scale.x.mmPerUnit, scale.y.mmPerUnit).worst;
   }
   if (!ProbeKeep(&stats->strokes, stroke, ProbeStrokeCapacity(stats->capacity))) stats->full = 1;
 }

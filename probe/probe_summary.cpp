@@ -149,8 +149,7 @@ static void ProbeSet(ProbeCheck* check, bool measured, bool passes, const char* 
 static void ProbeCheckRate(const ProbeSummary& s, const ProbeThresholds& t, ProbeCheck* check) {
   *check = {"report rate", "report_rate", s.p99Rate, "per second", t.minReportRate, "", "", 0, ""};
   snprintf(check->threshold, sizeof check->threshold, "at least %g per second", t.minReportRate);
-  snprintf(check->measured, sizeof check->measured, "%.1f per second at the 99th-percentile interval",
-           s.p99Rate);
+  snprintf(check->measured, sizeof check->measured, "%.1f per second at the 99th-percentile interval", s.p99Rate);
   ProbeSet(check, s.intervals > 0, s.p99Rate >= t.minReportRate, "no pen-down intervals");
   if (s.intervals == 0) snprintf(check->measured, sizeof check->measured, "none");
 }
@@ -171,9 +170,8 @@ static void ProbeDistance(char* text, size_t size, double px, double mm, bool mm
   }
 }
 
-static void ProbeCheckMm(ProbeCheck* check, const char* name, const char* key, double threshold,
-                         int count, const char* none, double px, double mm, bool mmKnown,
-                         const char* what) {
+static void ProbeCheckMm(ProbeCheck* check, const char* name, const char* key, double threshold, int count,
+                         const char* none, double px, double mm, bool mmKnown, const char* what) {
   *check = {name, key, mmKnown ? mm : px, mmKnown ? "mm" : "px", threshold, "", "", 0, ""};
   snprintf(check->threshold, sizeof check->threshold, "at most %g mm", threshold);
   if (count == 0) {
@@ -186,20 +184,19 @@ static void ProbeCheckMm(ProbeCheck* check, const char* name, const char* key, d
 
 static void ProbeCheckBounces(const ProbeSummary& s, const ProbeThresholds& t, ProbeCheck* check) {
   int bounces = s.upBounces + s.downBounces;
-  *check = {"bounces", "bounces", static_cast<double>(bounces), "", static_cast<double>(t.maxBounces),
-            "", "", 0, ""};
+  *check = {"bounces", "bounces", static_cast<double>(bounces), "", static_cast<double>(t.maxBounces), "", "", 0, ""};
   snprintf(check->threshold, sizeof check->threshold, "at most %d", t.maxBounces);
-  snprintf(check->measured, sizeof check->measured, "%d (%d pen-up, %d pen-down, shorter than %g ms)",
-           bounces, s.upBounces, s.downBounces, t.bounceUnderMs);
+  snprintf(check->measured, sizeof check->measured, "%d (%d pen-up, %d pen-down, shorter than %g ms)", bounces,
+           s.upBounces, s.downBounces, t.bounceUnderMs);
   ProbeSet(check, true, bounces <= t.maxBounces, "");
 }
 
 static void ProbeCheckLost(const ProbeSummary& s, const ProbeThresholds& t, ProbeCheck* check) {
-  *check = {"lost reads", "lost_reads", static_cast<double>(s.lost), "",
-            static_cast<double>(t.maxLostReads), "", "", 0, ""};
+  *check = {
+      "lost reads", "lost_reads", static_cast<double>(s.lost), "", static_cast<double>(t.maxLostReads), "", "", 0, ""};
   snprintf(check->threshold, sizeof check->threshold, "at most %d", t.maxLostReads);
-  snprintf(check->measured, sizeof check->measured, "%d (%d failed, %d short, %d dropped)", s.lost,
-           s.failed, s.shortReads, s.dropped);
+  snprintf(check->measured, sizeof check->measured, "%d (%d failed, %d short, %d dropped)", s.lost, s.failed,
+           s.shortReads, s.dropped);
   ProbeSet(check, true, s.lost <= t.maxLostReads, "");
 }
 
@@ -210,8 +207,7 @@ void ProbeJudge(const ProbeSummary& s, const ProbeThresholds& t, ProbeCheck chec
   snprintf(what, sizeof what, "from the mean, worst of %d hold%s", s.holds, s.holds == 1 ? "" : "s");
   ProbeCheckMm(&checks[2], "jitter held still", "jitter", t.maxJitterMm, s.holds, "the pen was never held still",
                s.jitterPx, s.jitterMm, s.mmKnown, what);
-  snprintf(what, sizeof what, "from the best line, worst of %d stroke%s", s.strokes,
-           s.strokes == 1 ? "" : "s");
+  snprintf(what, sizeof what, "from the best line, worst of %d stroke%s", s.strokes, s.strokes == 1 ? "" : "s");
   ProbeCheckMm(&checks[3], "line deviation", "line_deviation", t.maxLineDeviationMm, s.strokes, "no strokes",
                s.deviationPx, s.deviationMm, s.mmKnown, what);
   snprintf(what, sizeof what, "from the target, worst of %d", s.targets);
@@ -228,9 +224,9 @@ static int ProbeFitted(int written, size_t size) {
 }
 
 int ProbeFormatHeader(int csv, char* text, size_t size) {
-  return ProbeFitted(snprintf(text, size, csv ? "ms,pen,x,y,pressure,px,py"
-                                              : "          ms pen      x      y      p    px    py"),
-                     size);
+  return ProbeFitted(
+      snprintf(text, size, csv ? "ms,pen,x,y,pressure,px,py" : "          ms pen      x      y      p    px    py"),
+      size);
 }
 
 // Milliseconds since the origin with the microseconds, signed: a time that went back shows.
@@ -240,18 +236,17 @@ static void ProbeFormatMs(char* text, size_t size, uint64_t micros, uint64_t ori
   snprintf(text, size, "%s%" PRIu64 ".%03" PRIu64, since < 0 ? "-" : "", magnitude / 1000, magnitude % 1000);
 }
 
-int ProbeFormatReport(const ProbeStats& stats, const TouchReport& report, uint64_t originMicros,
-                      int csv, char* text, size_t size) {
+int ProbeFormatReport(const ProbeStats& stats, const TouchReport& report, uint64_t originMicros, int csv, char* text,
+                      size_t size) {
   char ms[32], pressure[16] = "";
   ProbeFormatMs(ms, sizeof ms, report.micros, originMicros);
   if (report.values.pressure != TOUCH_NO_PRESSURE) snprintf(pressure, sizeof pressure, "%d", report.values.pressure);
   int x, y;
   ProbePixel(stats, report.values, &x, &y);
   const TouchValues& v = report.values;
-  return ProbeFitted(csv ? snprintf(text, size, "%s,%d,%d,%d,%s,%d,%d", ms, report.pen, v.x, v.y,
-                                    pressure, x, y)
-                         : snprintf(text, size, "%12s %3d %6d %6d %6s %5d %5d", ms, report.pen, v.x,
-                                    v.y, pressure[0] != '\0' ? pressure : "-", x, y),
+  return ProbeFitted(csv ? snprintf(text, size, "%s,%d,%d,%d,%s,%d,%d", ms, report.pen, v.x, v.y, pressure, x, y)
+                         : snprintf(text, size, "%12s %3d %6d %6d %6s %5d %5d", ms, report.pen, v.x, v.y,
+                                    pressure[0] != '\0' ? pressure : "-", x, y),
                      size);
 }
 
@@ -264,8 +259,7 @@ int ProbeFormatLost(const TouchRead& read, int csv, char* text, size_t size) {
     if (size > 0) text[0] = '\0';
     return 0;
   }
-  return ProbeFitted(csv ? snprintf(text, size, ",%s,,,,,", what) : snprintf(text, size, "%12s %s", "-", what),
-                     size);
+  return ProbeFitted(csv ? snprintf(text, size, ",%s,,,,,", what) : snprintf(text, size, "%12s %s", "-", what), size);
 }
 
 // The device's name is whatever it says it is (or a replayed session says it was): its
@@ -281,14 +275,14 @@ static void ProbeFormatDevice(const TouchDeviceInfo& device, char* text, size_t 
   if (device.hasPressure) {
     snprintf(pressure, sizeof pressure, ", pressure %d..%d", device.pressure.minimum, device.pressure.maximum);
   }
-  snprintf(text, size, "device \"%s\": X %d..%d, Y %d..%d%s", name, device.x.minimum,
-           device.x.maximum, device.y.minimum, device.y.maximum, pressure);
+  snprintf(text, size, "device \"%s\": X %d..%d, Y %d..%d%s", name, device.x.minimum, device.x.maximum,
+           device.y.minimum, device.y.maximum, pressure);
 }
 
 static void ProbeFormatScale(const ProbeSummary& s, const ProbeScale& scale, char* text, size_t size) {
   if (s.mmKnown) {
-    snprintf(text, size, "a unit: %.4f px and %.4f mm across, %.4f px and %.4f mm down",
-             std::fabs(scale.x.slope), scale.x.mmPerUnit, std::fabs(scale.y.slope), scale.y.mmPerUnit);
+    snprintf(text, size, "a unit: %.4f px and %.4f mm across, %.4f px and %.4f mm down", std::fabs(scale.x.slope),
+             scale.x.mmPerUnit, std::fabs(scale.y.slope), scale.y.mmPerUnit);
   } else {
     snprintf(text, size, "a unit: %.4f px across, %.4f px down; millimetres unknown (--panel-size WxH)",
              std::fabs(scale.x.slope), std::fabs(scale.y.slope));
@@ -322,8 +316,8 @@ static void ProbeLine(ProbeText* out, const char* format, ...) {
 }
 
 static void ProbeSummaryFigures(const ProbeSummary& s, ProbeText* out) {
-  ProbeLine(out, "reports: %lld in %.3f s, %d with the pen down, in %d touches; reads: %d", s.reports,
-            s.seconds, s.downReports, s.contacts, s.reads);
+  ProbeLine(out, "reports: %lld in %.3f s, %d with the pen down, in %d touches; reads: %d", s.reports, s.seconds,
+            s.downReports, s.contacts, s.reads);
   if (s.intervals > 0) {
     ProbeLine(out,
               "report interval, pen down: min %.3f, median %.3f, 99th percentile %.3f, max %.3f ms "
@@ -333,8 +327,8 @@ static void ProbeSummaryFigures(const ProbeSummary& s, ProbeText* out) {
     ProbeLine(out, "report interval, pen down: none");
   }
   if (s.holds > 0) {
-    ProbeLine(out, "held still: %d reports in %d holds, standard deviation x %.2f, y %.2f units",
-              s.holdReports, s.holds, s.spreadX, s.spreadY);
+    ProbeLine(out, "held still: %d reports in %d holds, standard deviation x %.2f, y %.2f units", s.holdReports,
+              s.holds, s.spreadX, s.spreadY);
   }
   if (s.hasPressure) {
     char bins[96] = "";
@@ -343,8 +337,8 @@ static void ProbeSummaryFigures(const ProbeSummary& s, ProbeText* out) {
       int written = snprintf(bins + used, sizeof bins - used, " %d", count);
       if (written > 0 && used + written < sizeof bins) used += written;
     }
-    ProbeLine(out, "pressure, pen down: %d..%d; from %d to %d in %d bins:%s", s.pressureMin,
-              s.pressureMax, s.binFrom, s.binTo, PROBE_PRESSURE_BINS, bins);
+    ProbeLine(out, "pressure, pen down: %d..%d; from %d to %d in %d bins:%s", s.pressureMin, s.pressureMax, s.binFrom,
+              s.binTo, PROBE_PRESSURE_BINS, bins);
   }
   if (s.backwards > 0) ProbeLine(out, "report times that went back: %d (no interval taken)", s.backwards);
   if (s.full) ProbeLine(out, "only the first %d reports went into the figures", s.kept);
@@ -356,18 +350,17 @@ static void ProbeSummaryChecks(const ProbeSummary& s, const ProbeThresholds& t, 
   int failed = 0, unjudged = 0;
   for (const ProbeCheck& check : checks) {
     char verdict[96];
-    snprintf(verdict, sizeof verdict, "%s%s%s", ProbeVerdictName(check.verdict),
-             check.why[0] != '\0' ? ": " : "", check.why);
+    snprintf(verdict, sizeof verdict, "%s%s%s", ProbeVerdictName(check.verdict), check.why[0] != '\0' ? ": " : "",
+             check.why);
     ProbeLine(out, "%s: %s; %s: %s", check.name, check.measured, check.threshold, verdict);
     failed += check.verdict == PROBE_FAIL;
     unjudged += check.verdict == PROBE_NOT_JUDGED;
   }
-  ProbeLine(out, "checks: %d passed, %d failed, %d not judged", PROBE_CHECKS - failed - unjudged,
-            failed, unjudged);
+  ProbeLine(out, "checks: %d passed, %d failed, %d not judged", PROBE_CHECKS - failed - unjudged, failed, unjudged);
 }
 
-int ProbeFormatSummary(const ProbeSummary& summary, const ProbeThresholds& thresholds,
-                       const TouchDeviceInfo& device, char* text, size_t size) {
+int ProbeFormatSummary(const ProbeSummary& summary, const ProbeThresholds& thresholds, const TouchDeviceInfo& device,
+                       char* text, size_t size) {
   if (size == 0) return -1;
   ProbeText out = {text, size, 0, true};
   text[0] = '\0';

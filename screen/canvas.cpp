@@ -85,7 +85,8 @@ void CanvasText(SDL_Surface* canvas, int x, int y, const char* format, ...) {
   char line[TEXT_LINE_SIZE];
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(line, sizeof line, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  vsnprintf(line, sizeof line, format,
+            arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
   va_end(arguments);
   TextDrawAt(canvas, x, y, line);
 }

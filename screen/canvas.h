@@ -12,5 +12,4 @@ void CanvasLine(SDL_Surface* canvas, int x0, int y0, int x1, int y1, Uint32 colo
 void CanvasCircle(SDL_Surface* canvas, int centerX, int centerY, int radius, Uint32 colour);
 void CanvasCross(SDL_Surface* canvas, int x, int y, int arm, Uint32 colour);  // arm pixels each way
 // A line of text formatted into a 128-byte buffer, in the font's own colour, at (x, y).
-void CanvasText(SDL_Surface* canvas, int x, int y, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+void CanvasText(SDL_Surface* canvas, int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));

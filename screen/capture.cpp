@@ -23,7 +23,7 @@ const size_t CAPTURE_NAME_MAX = 32;
 struct Capture {
   int active;
   int every;
-  unsigned long long steps;  // frames presented since the start: one logic step each
+  unsigned long long steps;               // frames presented since the start: one logic step each
   char dir[PATH_MAX - CAPTURE_NAME_MAX];  // a longer one is refused: its frames could not open
 };
 
@@ -38,8 +38,7 @@ static Uint32 CapturePixel(const Uint8* p, int bytes) {
     case 1: return *p;
     case 2: return *reinterpret_cast<const Uint16*>(p);
     case 4: return *reinterpret_cast<const Uint32*>(p);
-    default: return SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16
-                                                     : p[2] | p[1] << 8 | p[0] << 16;
+    default: return SDL_BYTEORDER == SDL_LIL_ENDIAN ? p[0] | p[1] << 8 | p[2] << 16 : p[2] | p[1] << 8 | p[0] << 16;
   }
 }
 
@@ -51,14 +50,12 @@ static void CaptureRemoveCut(const char* path) {
 }
 
 // libpng reports a fault by jumping back out of the call that met it.
-static int CaptureWriteRows(png_structp png, png_infop info, SDL_Surface* surface, FILE* file,
-                            unsigned char* row) {
+static int CaptureWriteRows(png_structp png, png_infop info, SDL_Surface* surface, FILE* file, unsigned char* row) {
   if (setjmp(png_jmpbuf(png)) != 0) return -1;
   png_init_io(png, file);
   png_set_compression_level(png, 1);  // frames come every 33 ms; size matters less
-  png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   const int bytes = surface->format->BytesPerPixel;
   for (int y = 0; y < surface->h; ++y) {
@@ -149,8 +146,7 @@ void CapturePresented(Screen* screen, int keep) {
   char path[PATH_MAX];
   CaptureFramePath(path, sizeof path, capture.steps);
   if (CaptureWritePng(screen->display, path) != 0) {
-    fprintf(stderr, "tapwise: capture stopped: %s: %s\n", path,
-            errno != 0 ? strerror(errno) : "cannot be written");
+    fprintf(stderr, "tapwise: capture stopped: %s: %s\n", path, errno != 0 ? strerror(errno) : "cannot be written");
     capture.active = 0;
   }
 }

@@ -64,8 +64,7 @@ void ImageBankDestroy(ImageBank* bank) {
   delete bank;
 }
 
-void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* display,
-                   int convert) {
+void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* display, int convert) {
   if (bank == nullptr || slot < 0 || slot >= IMAGE_SLOTS) return;
   // emptied before reading, so a failed load leaves the slot empty rather than stale
   KeyFreeForget(bank->images[slot]);
@@ -77,8 +76,7 @@ void ImageBankLoad(ImageBank* bank, int slot, const char* path, SDL_Surface* dis
     bank->images[slot] = loaded;
     return;
   }
-  SDL_Surface* converted =
-      display != nullptr ? SDL_ConvertSurface(loaded, display->format, SDL_SRCALPHA) : nullptr;
+  SDL_Surface* converted = display != nullptr ? SDL_ConvertSurface(loaded, display->format, SDL_SRCALPHA) : nullptr;
   bank->images[slot] = converted;
   if (converted != loaded) SDL_FreeSurface(loaded);
 }

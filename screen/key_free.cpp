@@ -43,8 +43,7 @@ static void KeyFreeScan(KeyFreeEntry* entry) {
   const SDL_Surface* image = entry->image;
   const Uint16 key = static_cast<Uint16>(entry->key);
   for (int y = 0; y < image->h; ++y) {
-    const Uint16* row =
-        reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(image->pixels) + y * image->pitch);
+    const Uint16* row = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(image->pixels) + y * image->pitch);
     int first = image->w;
     int last = -1;
     for (int x = 0; x < image->w; ++x) {

@@ -73,8 +73,7 @@ static bool RotoZoomFixed(float scale, float factor, int64_t* result) {
 static int RotoZoomSide(const Sprite* sprite, int d, int64_t scaleX, int64_t scaleY) {
   int64_t spanX = scaleX;
   int64_t spanY = scaleY;
-  if (d != 0 && (!RotoZoomFixed(sprite->scaleX, 1448.0f, &spanX) ||
-                 !RotoZoomFixed(sprite->scaleY, 1448.0f, &spanY))) {
+  if (d != 0 && (!RotoZoomFixed(sprite->scaleX, 1448.0f, &spanX) || !RotoZoomFixed(sprite->scaleY, 1448.0f, &spanY))) {
     return 0;
   }
   int64_t side = std::max(spanX * sprite->width, spanY * sprite->height) >> 10;
@@ -83,8 +82,7 @@ static int RotoZoomSide(const Sprite* sprite, int d, int64_t scaleX, int64_t sca
 
 // Sampling outside the picture would read memory that is not its pixels, so the
 // readable rectangle is the source rectangle cut to the picture.
-static void RotoZoomClipSource(const Sprite* sprite, const SDL_Surface* image,
-                               RotoZoomPlan* plan) {
+static void RotoZoomClipSource(const Sprite* sprite, const SDL_Surface* image, RotoZoomPlan* plan) {
   plan->u0 = std::max<int64_t>(0, -static_cast<int64_t>(sprite->srcX));
   plan->u1 = std::min<int64_t>(sprite->width, static_cast<int64_t>(image->w) - sprite->srcX);
   plan->v0 = std::max<int64_t>(0, -static_cast<int64_t>(sprite->srcY));
@@ -95,8 +93,7 @@ static void RotoZoomClipSource(const Sprite* sprite, const SDL_Surface* image,
 static bool RotoZoomPlanFor(const Sprite* sprite, RotoZoomPlan* plan) {
   if (!std::isfinite(sprite->angle)) return false;
   int64_t scaleX, scaleY;
-  if (!RotoZoomFixed(sprite->scaleX, 1024.0f, &scaleX) ||
-      !RotoZoomFixed(sprite->scaleY, 1024.0f, &scaleY)) {
+  if (!RotoZoomFixed(sprite->scaleX, 1024.0f, &scaleX) || !RotoZoomFixed(sprite->scaleY, 1024.0f, &scaleY)) {
     return false;
   }
   int d = RotoZoomDegree(sprite->angle);
@@ -129,8 +126,7 @@ static RotoZoomEdge RotoZoomEdgeFor(int64_t start, int64_t rowStep, int64_t step
 
 // The axis at the first row, where the position starts at start and moves by step along
 // the row and by rowStep from row to row; readable while 0 <= position < extent.
-static RotoZoomAxis RotoZoomAxisFor(int64_t start, int64_t rowStep, int64_t step,
-                                    int64_t extent) {
+static RotoZoomAxis RotoZoomAxisFor(int64_t start, int64_t rowStep, int64_t step, int64_t extent) {
   int64_t lo = 0;
   int64_t hi = extent;
   if (step < 0) {  // 0 <= s < extent is 1 - extent <= -s < 1
@@ -158,8 +154,7 @@ static inline void RotoZoomAxisNextRow(RotoZoomAxis* axis) {
 }
 
 // The edge's column in the current row, clamped to 0..side.
-static inline int64_t RotoZoomColumn(const RotoZoomAxis& axis, const RotoZoomEdge& edge,
-                                     int64_t side) {
+static inline int64_t RotoZoomColumn(const RotoZoomAxis& axis, const RotoZoomEdge& edge, int64_t side) {
   if (axis.step == 0) return axis.start >= edge.bound ? 0 : side;
   return std::min(std::max(edge.column, int64_t{0}), side);
 }
@@ -178,13 +173,17 @@ struct RotoZoomWide {
 static RotoZoomWide RotoZoomWideFor(const RotoZoomPlan& plan, int stride) {
   int x = plan.dxx * 64;
   int y = plan.dxy * 64;
-  return RotoZoomWide{_mm_set1_epi32(stride << 16), _mm_setr_epi32(0, x, 2 * x, 3 * x),
-                      _mm_setr_epi32(0, y, 2 * y, 3 * y), _mm_set1_epi32(4 * x),
-                      _mm_set1_epi32(4 * y), _mm_set1_epi32(8 * x), _mm_set1_epi32(8 * y)};
+  return RotoZoomWide{_mm_set1_epi32(stride << 16),
+                      _mm_setr_epi32(0, x, 2 * x, 3 * x),
+                      _mm_setr_epi32(0, y, 2 * y, 3 * y),
+                      _mm_set1_epi32(4 * x),
+                      _mm_set1_epi32(4 * y),
+                      _mm_set1_epi32(8 * x),
+                      _mm_set1_epi32(8 * y)};
 }
 
-static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& lanes, __m128i x,
-                                    __m128i y, Uint16* out) {
+static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& lanes, __m128i x, __m128i y,
+                                    Uint16* out) {
   __m128i index = _mm_add_epi32(_mm_madd_epi16(y, lanes.rowWeight), _mm_srli_epi32(x, 16));
   uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
   uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
@@ -194,20 +193,17 @@ static inline void RotoZoomCopyFour(const Uint16* corner, const RotoZoomWide& la
   out[3] = corner[high >> 32];
 }
 
-static inline void RotoZoomCopyEight(const Uint16* corner, const RotoZoomWide& lanes, __m128i x,
-                                     __m128i y, Uint16* out) {
+static inline void RotoZoomCopyEight(const Uint16* corner, const RotoZoomWide& lanes, __m128i x, __m128i y,
+                                     Uint16* out) {
   RotoZoomCopyFour(corner, lanes, x, y, out);
-  RotoZoomCopyFour(corner, lanes, _mm_add_epi32(x, lanes.halfX), _mm_add_epi32(y, lanes.halfY),
-                   out + 4);
+  RotoZoomCopyFour(corner, lanes, _mm_add_epi32(x, lanes.halfX), _mm_add_epi32(y, lanes.halfY), out + 4);
 }
 
 // A span of at least eight pixels from (px, py) on, unmasked; the last eight may overlap
 // the eight before them, which writes the same values again. Out of line, so that its loop
 // has the registers to itself.
-static __attribute__((noinline)) void RotoZoomCopyWide(const RotoZoomWide& lanes,
-                                                       const Uint16* corner, int px, int py,
-                                                       int dxx, int dxy, Uint16* out,
-                                                       int count) {
+static __attribute__((noinline)) void RotoZoomCopyWide(const RotoZoomWide& lanes, const Uint16* corner, int px, int py,
+                                                       int dxx, int dxy, Uint16* out, int count) {
   __m128i x = _mm_add_epi32(_mm_set1_epi32(px * 64), lanes.laneX);
   __m128i y = _mm_add_epi32(_mm_set1_epi32(py * 64), lanes.laneY);
   Uint16* end = out + count;
@@ -228,8 +224,8 @@ static RotoZoomWide RotoZoomWideFor(const RotoZoomPlan&, int) { return RotoZoomW
 #endif
 
 // count readable pixels of a row, the first at source position (px, py) from the corner.
-static void RotoZoomCopySpan(const RotoZoomPlan& plan, const RotoZoomSource& source,
-                             const RotoZoomWide& lanes, int px, int py, Uint16* out, int count) {
+static void RotoZoomCopySpan(const RotoZoomPlan& plan, const RotoZoomSource& source, const RotoZoomWide& lanes, int px,
+                             int py, Uint16* out, int count) {
 #if ROTOZOOM_WIDE
   if (count >= 8 && source.vectorFits) {
     RotoZoomCopyWide(lanes, source.corner, px, py, plan.dxx, plan.dxy, out, count);
@@ -283,8 +279,7 @@ static int RotoZoomLastShown(const Uint16* pixels, int count, Uint16 key) {
 }
 
 // Widens the box to what row j shows of its copied span [first, last).
-static void RotoZoomBoxAddRow(RotoZoomBox* box, const Uint16* row, int first, int last, int j,
-                              Uint16 key) {
+static void RotoZoomBoxAddRow(RotoZoomBox* box, const Uint16* row, int first, int last, int j, Uint16 key) {
   int shown = first + RotoZoomFirstShown(row + first, last - first, key);
   if (shown == last) return;
   int end = first + RotoZoomLastShown(row + first, last - first, key);
@@ -297,8 +292,8 @@ static void RotoZoomBoxAddRow(RotoZoomBox* box, const Uint16* row, int first, in
 // Each row's readable span is found once, so that the copy needs no bounds tests; the
 // rest of the row keeps the colour key that the whole target was filled with.
 // With a box, it is widened to every pixel copied that is not the key.
-static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& source,
-                             SDL_Surface* target, RotoZoomBox* box) {
+static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& source, SDL_Surface* target,
+                             RotoZoomBox* box) {
   // positions from the readable corner, where the readable range starts at 0
   int64_t sx = plan.x0 - plan.u0 * 1024;
   int64_t sy = plan.y0 - plan.v0 * 1024;
@@ -313,8 +308,7 @@ static void RotoZoomFillRows(const RotoZoomPlan& plan, const RotoZoomSource& sou
     if (first < last) {
       Uint16* pixels = reinterpret_cast<Uint16*>(row);
       RotoZoomCopySpan(plan, source, lanes, static_cast<int>(sx + first * plan.dxx),
-                       static_cast<int>(sy + first * plan.dxy), pixels + first,
-                       static_cast<int>(last - first));
+                       static_cast<int>(sy + first * plan.dxy), pixels + first, static_cast<int>(last - first));
       if (box != nullptr) {
         RotoZoomBoxAddRow(box, pixels, static_cast<int>(first), static_cast<int>(last), j,
                           static_cast<Uint16>(target->format->colorkey));
@@ -348,19 +342,17 @@ static void RotoZoomFillKey(SDL_Surface* target, Uint16 key) {
 // can equal.
 static bool RotoZoomKeyHidden(const SDL_Surface* target) {
   const SDL_PixelFormat* format = target->format;
-  return (target->flags & SDL_SRCCOLORKEY) != 0 && format->Amask == 0 &&
-         format->colorkey <= 0xFFFF;
+  return (target->flags & SDL_SRCCOLORKEY) != 0 && format->Amask == 0 && format->colorkey <= 0xFFFF;
 }
 
 // Fills the whole target and sets the box to the part of it the blit needs, empty when
 // nothing would show; false when the picture's pixels cannot be reached.
-static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Surface* image,
-                         SDL_Surface* target, RotoZoomBox* box) {
+static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Surface* image, SDL_Surface* target,
+                         RotoZoomBox* box) {
   // SDL's keyed blit is most of the path's time, and sprite pictures are mostly key around
   // what they show
   bool trim = RotoZoomKeyHidden(target);
-  *box = trim ? RotoZoomBox{plan.side, plan.side, 0, 0}
-              : RotoZoomBox{0, 0, plan.side, plan.side};
+  *box = trim ? RotoZoomBox{plan.side, plan.side, 0, 0} : RotoZoomBox{0, 0, plan.side, plan.side};
   if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) < 0) return false;
   bool filled = image->pixels != nullptr;
   if (filled) {
@@ -369,8 +361,7 @@ static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Sur
       const SDL_PixelFormat* format = target->format;
       int stride = image->pitch / 2;
       RotoZoomSource source = {
-          static_cast<const Uint16*>(image->pixels) + (sprite->srcY + plan.v0) * stride +
-              (sprite->srcX + plan.u0),
+          static_cast<const Uint16*>(image->pixels) + (sprite->srcY + plan.v0) * stride + (sprite->srcX + plan.u0),
           stride, static_cast<Uint16>(format->Rmask | format->Gmask | format->Bmask),
           plan.u1 - plan.u0 <= 32767 && plan.v1 - plan.v0 <= 32767};
       RotoZoomFillRows(plan, source, target, trim ? box : nullptr);
@@ -381,8 +372,7 @@ static bool RotoZoomFill(const RotoZoomPlan& plan, const Sprite* sprite, SDL_Sur
 }
 
 // Centres the target on the sprite's centre and blits the box of it with the sprite's alpha.
-static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* target, int side,
-                         const RotoZoomBox& box) {
+static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* target, int side, const RotoZoomBox& box) {
   if (box.left >= box.right || box.top >= box.bottom) return;
   int64_t left = int64_t{sprite->x} + sprite->width / 2 - side / 2 + box.left;
   int64_t top = int64_t{sprite->y} + sprite->height / 2 - side / 2 + box.top;
@@ -392,15 +382,14 @@ static void RotoZoomBlit(Screen* screen, const Sprite* sprite, SDL_Surface* targ
     SDL_SetAlpha(target, SDL_SRCALPHA, sprite->alpha);
   }
   SDL_Rect source, destination;
-  if (!PixelClipRects(target, box.left, box.top, box.right - box.left, box.bottom - box.top,
-                       screen->display, left, top, &source, &destination)) {
+  if (!PixelClipRects(target, box.left, box.top, box.right - box.left, box.bottom - box.top, screen->display, left, top,
+                      &source, &destination)) {
     return;
   }
   // opaque, the blit is a keyed or plain copy of rows, without SDL's call per pixel
   if (sprite->alpha == 255 && PixelBlitPlain(target, screen->display)) {
     if (target->flags & SDL_SRCCOLORKEY) {
-      PixelBlitKeyed(target, source, screen->display, destination,
-                     static_cast<Uint16>(target->format->colorkey));
+      PixelBlitKeyed(target, source, screen->display, destination, static_cast<Uint16>(target->format->colorkey));
     } else {
       PixelBlitOpaque(target, source, screen->display, destination);
     }
@@ -427,8 +416,7 @@ RotoZoomScratch scratch;
 }  // namespace
 
 static bool RotoZoomSameMasks(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
-  return a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
-         a->Amask == b->Amask;
+  return a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
 }
 
 static bool RotoZoomKept(const SDL_Surface* target) {
@@ -440,8 +428,8 @@ static SDL_Surface* RotoZoomTarget(int side, const SDL_PixelFormat* format) {
   for (SDL_Surface* kept : scratch.targets) {
     if (kept != nullptr && kept->w == side && RotoZoomSameMasks(kept->format, format)) return kept;
   }
-  SDL_Surface* made = SDL_CreateRGBSurface(SDL_SRCCOLORKEY, side, side, 16, format->Rmask,
-                                           format->Gmask, format->Bmask, format->Amask);
+  SDL_Surface* made =
+      SDL_CreateRGBSurface(SDL_SRCCOLORKEY, side, side, 16, format->Rmask, format->Gmask, format->Bmask, format->Amask);
   if (made != nullptr && side <= KEPT_SIDE) {
     SDL_Surface*& slot = scratch.targets[scratch.next];
     SDL_FreeSurface(slot);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "screen/key_free.h"
 #include "pixels/pixel_copy.h"
+#include "screen/key_free.h"
 #include "screen/rotozoom.h"
 #include "text/text.h"
 
@@ -124,8 +124,8 @@ void SpriteDrawPlain(Screen* screen, const Sprite* sprite) {
     }
   }
   SDL_Rect source, target;
-  if (PixelClipRects(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height,
-                      screen->display, sprite->x, sprite->y, &source, &target)) {
+  if (PixelClipRects(image, sprite->srcX, sprite->srcY, sprite->width, sprite->height, screen->display, sprite->x,
+                     sprite->y, &source, &target)) {
     // opaque, a region without key pixels is a copy of rows, several times cheaper than
     // SDL's per-pixel keyed blit
     if (sprite->alpha == 255 && KeyFreeRegion(screen, image, source)) {

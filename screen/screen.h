@@ -24,8 +24,8 @@ struct Sprite {
   int srcY;
   float scaleX;
   float scaleY;
-  float angle;  // whole degrees count, counter-clockwise on the screen
-  Uint8 alpha;  // 255 opaque
+  float angle;         // whole degrees count, counter-clockwise on the screen
+  Uint8 alpha;         // 255 opaque
   SDL_Surface* image;  // not owned; null draws nothing
 };
 
@@ -44,10 +44,10 @@ void ScreenDestroy(Screen* screen);                      // frees pictures, spri
 void ScreenSetCaption(Screen* screen, const char* caption);
 void ScreenLoadImage(Screen* screen, int slot, const char* path);     // converted to the display format
 void ScreenLoadImageRaw(Screen* screen, int slot, const char* path);  // kept as the file gives it
-SDL_Surface* ScreenGetImage(Screen* screen, int slot);  // null for an empty or bad slot
-Sprite* ScreenGetSprite(Screen* screen, int index);     // null outside 0..1023
-Sprite* ScreenAllocSprite(Screen* screen);              // the next sprite; 1023 again once all are out
-void ScreenResetSprites(Screen* screen);                // hides all sprites, rewinds the allocation
+SDL_Surface* ScreenGetImage(Screen* screen, int slot);                // null for an empty or bad slot
+Sprite* ScreenGetSprite(Screen* screen, int index);                   // null outside 0..1023
+Sprite* ScreenAllocSprite(Screen* screen);                            // the next sprite; 1023 again once all are out
+void ScreenResetSprites(Screen* screen);                              // hides all sprites, rewinds the allocation
 void ScreenPresent(Screen* screen);  // sprites, then text, then the update; leaves the display black
 
 // Lets a caller look at each finished frame, text included, before it is cleared.
@@ -55,7 +55,7 @@ typedef void (*ScreenPresentHook)(Screen* screen, void* context);
 void ScreenSetPresentHook(ScreenPresentHook hook, void* context);
 
 // The pieces of a frame, for callers that draw without presenting.
-void ScreenDrawSprites(Screen* screen);                   // visible sprites in index order
+void ScreenDrawSprites(Screen* screen);                      // visible sprites in index order
 void SpriteDrawPlain(Screen* screen, const Sprite* sprite);  // unscaled, unturned: one clipped blit
 
 // Image bank and single sprites.

@@ -48,9 +48,9 @@ struct RoadRecordState {
 
 struct Road {
   RoadClock clock;
-  int touchOpen;  // the live touch device opened
+  int touchOpen;                 // the live touch device opened
   TouchDeviceInfo replayedInfo;  // the device as the replayed session describes it
-  int journaled;  // replaying or recording: a live run takes the short way through
+  int journaled;                 // replaying or recording: a live run takes the short way through
   int replaying;
   int recording;
   int checkDigests;
@@ -164,8 +164,7 @@ static void RoadReplayReadAhead() {
   replay.hasNext = 0;
   int result = SessionRead(&replay.reader, &replay.next);
   if (result == 1 && !RoadReplayTouchFits(replay.next)) {
-    snprintf(replay.reader.message, sizeof replay.reader.message, "%s:%d: %s", replay.reader.path,
-             replay.reader.line,
+    snprintf(replay.reader.message, sizeof replay.reader.message, "%s:%d: %s", replay.reader.path, replay.reader.line,
              replay.touchPresent ? "touch read \"off\" in a session with a touch device"
                                  : "a touch read in a session without a touch device");
     result = -1;
@@ -261,8 +260,8 @@ static int RoadReplayCompare(uint32_t digest) {
   if (!road.checkDigests || !replay.hasCurrent || !replay.current.hasDigest) return 0;
   if (digest == replay.current.digest) return 0;
   if (replay.differing++ == 0) {
-    fprintf(stderr, "tapwise: replay: %s:%d: step %d drew %08x, the session has %08x\n",
-            replay.reader.path, replay.currentLine, replay.stepsDone, digest, replay.current.digest);
+    fprintf(stderr, "tapwise: replay: %s:%d: step %d drew %08x, the session has %08x\n", replay.reader.path,
+            replay.currentLine, replay.stepsDone, digest, replay.current.digest);
   }
   return 1;
 }
@@ -276,8 +275,8 @@ void RoadStop() {
   road.record.file = nullptr;
   road.recording = 0;
   if (road.replaying && road.replay.differing > 0) {
-    fprintf(stderr, "tapwise: replay: %d of %d frames differ from the session\n",
-            road.replay.differing, road.replay.stepsDone);
+    fprintf(stderr, "tapwise: replay: %d of %d frames differ from the session\n", road.replay.differing,
+            road.replay.stepsDone);
   }
   SessionClose(&road.replay.reader);
   road.replay.hasCurrent = 0;

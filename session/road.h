@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "session/session.h"
 #include "platform/touch.h"
+#include "session/session.h"
 
 // The system's clock; tests put one in that moves only when the loop sleeps.
 struct RoadClock {
@@ -69,9 +69,9 @@ int RoadNeedsDigest();  // 1 when the frame's digest is written or compared
 // The digest of the frame drawn in this step; 1 when a replay's recorded one differs.
 int RoadFrameDrawn(uint32_t digest);
 
-int RoadReplaying();          // 1 from RoadReplay to RoadStop
-int RoadRecording();          // 1 while the recording is written
-int RoadStepsReplayed();      // replayed steps handed out so far
-int RoadStepClockKept();      // 1 when the replayed step kept clock readings
-int RoadFramesDiffering();    // replayed frames whose digest differed from the recording
+int RoadReplaying();            // 1 from RoadReplay to RoadStop
+int RoadRecording();            // 1 while the recording is written
+int RoadStepsReplayed();        // replayed steps handed out so far
+int RoadStepClockKept();        // 1 when the replayed step kept clock readings
+int RoadFramesDiffering();      // replayed frames whose digest differed from the recording
 const char* RoadReplayFault();  // why the replay ended early, "FILE:LINE: what"; "" if not

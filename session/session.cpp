@@ -82,8 +82,7 @@ static bool SessionValues(const char** p, const char* end, TouchValues* values) 
   return *(*p)++ == '/' && SessionSigned(p, end, &values->pressure);
 }
 
-static void SessionSay(char* message, size_t size, const char* what, const char* token,
-                       size_t length) {
+static void SessionSay(char* message, size_t size, const char* what, const char* token, size_t length) {
   char shown[40];
   size_t kept = length < sizeof shown - 1 ? length : sizeof shown - 1;
   for (size_t i = 0; i < kept; ++i) {
@@ -154,8 +153,7 @@ static bool SessionParseTouch(const char* text, size_t length, int version, Sess
 }
 
 // "+N" or "-N" with N up to limit: the direction and the number.
-static bool SessionParseEdge(const char* p, const char* end, uint32_t limit, bool* down,
-                             uint32_t* number) {
+static bool SessionParseEdge(const char* p, const char* end, uint32_t limit, bool* down, uint32_t* number) {
   if (p == end || (*p != '+' && *p != '-')) return false;
   *down = *p == '+';
   return SessionWholeNumber(p + 1, static_cast<size_t>(end - p - 1), limit, number);
@@ -194,8 +192,7 @@ static bool SessionParseEvent(const char* text, size_t length, SessionEvent* eve
     if (!SessionNumber(&p, end, 255, &pad) || !SessionParseEdge(p, end, 255, &down, &number)) {
       return false;
     }
-    *event = {down ? SESSION_BUTTON_DOWN : SESSION_BUTTON_UP, static_cast<int>(pad),
-              static_cast<int>(number), 0};
+    *event = {down ? SESSION_BUTTON_DOWN : SESSION_BUTTON_UP, static_cast<int>(pad), static_cast<int>(number), 0};
     return true;
   }
   return text[0] == 'a' && SessionParseAxis(text + 1, end, event);
@@ -236,8 +233,8 @@ static bool SessionParseDigest(const char* text, size_t length, uint32_t* digest
 
 // Reports and the drop count, which follow the touch read in a version 2 line; *next is the
 // first token after them.
-static int SessionParseReports(const SessionTokens& tokens, int last, SessionStep* step, int* next,
-                               char* message, size_t size) {
+static int SessionParseReports(const SessionTokens& tokens, int last, SessionStep* step, int* next, char* message,
+                               size_t size) {
   int i = 2;
   for (; i < last && tokens.text[i][0] == '@'; ++i) {
     if (step->touch.reportCount == SESSION_MAX_REPORTS) {
@@ -261,8 +258,8 @@ static int SessionParseReports(const SessionTokens& tokens, int last, SessionSte
   return 0;
 }
 
-static int SessionParseEvents(const SessionTokens& tokens, int first, int last, SessionStep* step,
-                              char* message, size_t size) {
+static int SessionParseEvents(const SessionTokens& tokens, int first, int last, SessionStep* step, char* message,
+                              size_t size) {
   step->eventCount = 0;
   for (int i = first; i < last; ++i) {
     if (step->eventCount == SESSION_MAX_EVENTS) {
@@ -545,7 +542,8 @@ static bool SessionAppend(char* line, size_t size, size_t* used, const char* for
   if (*used >= size) return false;
   va_list arguments;
   va_start(arguments, format);
-  int written = vsnprintf(line + *used, size - *used, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  int written = vsnprintf(line + *used, size - *used, format,
+                          arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
   va_end(arguments);
   if (written < 0 || static_cast<size_t>(written) >= size - *used) return false;
   *used += static_cast<size_t>(written);
@@ -558,14 +556,12 @@ static bool SessionFormatEvent(const SessionEvent& event, char* line, size_t siz
     case SESSION_KEY_UP: return SessionAppend(line, size, used, " k-%d", event.code);
     case SESSION_BUTTON_DOWN: return SessionAppend(line, size, used, " j%d+%d", event.pad, event.code);
     case SESSION_BUTTON_UP: return SessionAppend(line, size, used, " j%d-%d", event.pad, event.code);
-    case SESSION_AXIS:
-      return SessionAppend(line, size, used, " a%d.%d=%d", event.pad, event.code, event.value);
+    case SESSION_AXIS: return SessionAppend(line, size, used, " a%d.%d=%d", event.pad, event.code, event.value);
     default: return SessionAppend(line, size, used, " quit");
   }
 }
 
-static bool SessionFormatValues(const TouchValues& values, const char* lead, char* line, size_t size,
-                                size_t* used) {
+static bool SessionFormatValues(const TouchValues& values, const char* lead, char* line, size_t size, size_t* used) {
   if (!SessionAppend(line, size, used, "%s%d/%d", lead, values.x, values.y)) return false;
   return values.pressure == TOUCH_NO_PRESSURE || SessionAppend(line, size, used, "/%d", values.pressure);
 }
@@ -611,8 +607,7 @@ static int SessionFlushed(FILE* file) { return fflush(file) == 0 && !ferror(file
 static void SessionWriteDevice(FILE* file, const TouchDeviceInfo& device) {
   if (device.name[0] != '\0') fprintf(file, "device %s\n", device.name);
   if (device.hasAxes) {
-    fprintf(file, "axes %d %d %d %d\n", device.x.minimum, device.x.maximum, device.y.minimum,
-            device.y.maximum);
+    fprintf(file, "axes %d %d %d %d\n", device.x.minimum, device.x.maximum, device.y.minimum, device.y.maximum);
   }
   if (device.hasPressure) fprintf(file, "pressure %d %d\n", device.pressure.minimum, device.pressure.maximum);
   if (device.x.resolution != 0 || device.y.resolution != 0) {
@@ -646,17 +641,15 @@ int SessionEventFromSdl(const SDL_Event& event, SessionEvent* kept) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      *kept = {event.type == SDL_KEYDOWN ? SESSION_KEY_DOWN : SESSION_KEY_UP, 0,
-               static_cast<int>(event.key.keysym.sym), 0};
+      *kept = {event.type == SDL_KEYDOWN ? SESSION_KEY_DOWN : SESSION_KEY_UP, 0, static_cast<int>(event.key.keysym.sym),
+               0};
       return 1;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
-      *kept = {event.type == SDL_JOYBUTTONDOWN ? SESSION_BUTTON_DOWN : SESSION_BUTTON_UP,
-               event.jbutton.which, event.jbutton.button, 0};
+      *kept = {event.type == SDL_JOYBUTTONDOWN ? SESSION_BUTTON_DOWN : SESSION_BUTTON_UP, event.jbutton.which,
+               event.jbutton.button, 0};
       return 1;
-    case SDL_JOYAXISMOTION:
-      *kept = {SESSION_AXIS, event.jaxis.which, event.jaxis.axis, event.jaxis.value};
-      return 1;
+    case SDL_JOYAXISMOTION: *kept = {SESSION_AXIS, event.jaxis.which, event.jaxis.axis, event.jaxis.value}; return 1;
     case SDL_QUIT: *kept = {SESSION_QUIT, 0, 0, 0}; return 1;
     default: return 0;
   }

@@ -44,9 +44,9 @@ const int SESSION_MAX_REPORTS = TOUCH_REPORTS_MAX;
 // version 2, which has room for every report and event a step can hold.
 const int SESSION_LINE_MAX_V1 = 4096;
 const int SESSION_LINE_MAX = 32768;
-const int SESSION_TEXT_SIZE = 256;   // a header value, NUL included
+const int SESSION_TEXT_SIZE = 256;       // a header value, NUL included
 const int SESSION_PATH_SIZE = PATH_MAX;  // a file's path, NUL included: any that opens
-const int SESSION_WHAT_SIZE = 256;   // what is wrong with a line
+const int SESSION_WHAT_SIZE = 256;       // what is wrong with a line
 const int SESSION_MESSAGE_SIZE = SESSION_PATH_SIZE + SESSION_WHAT_SIZE + 16;  // "FILE:LINE: what"
 
 enum SessionEventKind {
@@ -68,7 +68,7 @@ struct SessionEvent {
 struct SessionStep {
   int tickCount;  // 0 when the step keeps no clock readings
   uint32_t ticks[SESSION_MAX_TICKS];
-  TouchRead touch;  // its kind; the sample and device values of a whole one; the reports
+  TouchRead touch;                           // its kind; the sample and device values of a whole one; the reports
   TouchReport reports[SESSION_MAX_REPORTS];  // touch.reportCount of them
   int eventCount;
   SessionEvent events[SESSION_MAX_EVENTS];
@@ -92,11 +92,11 @@ struct SessionReader {
   int resolutionGiven;
   int line;  // number of the line read last
   int stepsRead;
-  int cut;   // 1 when the file ended inside a line
+  int cut;      // 1 when the file ended inside a line
   int pending;  // 1 while buffer holds the first step's line, read with the header
   SessionHeader header;
   char message[SESSION_MESSAGE_SIZE];  // the error, "FILE:LINE: what"
-  char buffer[SESSION_LINE_MAX + 1];  // the line being read
+  char buffer[SESSION_LINE_MAX + 1];   // the line being read
 };
 
 // Opens a session and reads its header; -1 with reader->message when the file cannot be

@@ -32,7 +32,7 @@ struct WaveEncoding {
 
 const WaveEncoding WAVE_ENCODINGS[] = {
     {WAVE_PCM, {8, 16}, 16, 0},
-    {WAVE_MS_ADPCM, {4, 4}, 50, 7},  // size, samples per block, seven coefficient pairs
+    {WAVE_MS_ADPCM, {4, 4}, 50, 7},   // size, samples per block, seven coefficient pairs
     {WAVE_IMA_ADPCM, {4, 4}, 20, 4},  // size, samples per block
 };
 
@@ -125,8 +125,7 @@ static int WaveMsAdpcmPredictorsUsable(const WaveReader& reader, const WaveForma
   for (uint32_t block = 0; usable && length - block >= format.blockAlign; block += format.blockAlign) {
     uint8_t predictors[2];
     usable = SDL_RWseek(reader.file, start + static_cast<long>(block), RW_SEEK_SET) >= 0 &&
-             SDL_RWread(reader.file, predictors, format.channels, 1) == 1 &&
-             predictors[0] < MS_ADPCM_PREDICTORS &&
+             SDL_RWread(reader.file, predictors, format.channels, 1) == 1 && predictors[0] < MS_ADPCM_PREDICTORS &&
              (format.channels == 1 || predictors[1] < MS_ADPCM_PREDICTORS);
   }
   return usable && SDL_RWseek(reader.file, start, RW_SEEK_SET) >= 0;
@@ -138,8 +137,7 @@ static int WaveFormatUsable(const WaveFormat& format, uint32_t length) {
   if (format.blockAlign == 0) return 0;
   for (const WaveEncoding& encoding : WAVE_ENCODINGS) {
     if (encoding.tag != format.tag) continue;
-    return (format.bits == encoding.bits[0] || format.bits == encoding.bits[1]) &&
-           length >= encoding.formatBytes &&
+    return (format.bits == encoding.bits[0] || format.bits == encoding.bits[1]) && length >= encoding.formatBytes &&
            format.blockAlign >= encoding.blockBytesPerChannel * format.channels &&
            (format.tag != WAVE_MS_ADPCM || WaveMsAdpcmBlocksUsable(format));
   }

@@ -213,8 +213,6 @@ Mix_Chunk* SoundEffectChunk(int slot) {
   return slot >= 0 && slot < SOUND_EFFECT_SLOTS ? bank.effectChunks[slot] : nullptr;
 }
 
-const char* SoundMusicName(int slot) {
-  return slot >= 0 && slot < SOUND_MUSIC_SLOTS ? bank.musicNames[slot] : nullptr;
-}
+const char* SoundMusicName(int slot) { return slot >= 0 && slot < SOUND_MUSIC_SLOTS ? bank.musicNames[slot] : nullptr; }
 
 Mix_Music* SoundCurrentMusic() { return bank.currentMusic; }

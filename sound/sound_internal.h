@@ -11,8 +11,8 @@
 void SoundReadList(FILE* list);
 
 // Read-only views of the bank; null for a slot outside the tables.
-int SoundEnabled();                  // 1 while sound may use the mixer
-int SoundNextChannel();              // the channel the next effect starts on
+int SoundEnabled();      // 1 while sound may use the mixer
+int SoundNextChannel();  // the channel the next effect starts on
 Mix_Chunk* SoundEffectChunk(int slot);
 const char* SoundMusicName(int slot);  // "" for an empty slot
-Mix_Music* SoundCurrentMusic();      // the music last loaded for playing
+Mix_Music* SoundCurrentMusic();        // the music last loaded for playing

@@ -7,8 +7,8 @@
 #include "calibrate/calibrate.h"
 #include "input/input.h"
 #include "platform/platform.h"
-#include "session/road.h"
 #include "screen/canvas.h"
+#include "session/road.h"
 #include "testmode/test_pages.h"
 
 namespace {

@@ -277,8 +277,7 @@ static void AccuracyPageSummarize(AccuracyPage* page) {
 
 static void AccuracyPageWrite(AccuracyPage* page) {
   if (page->fitState != ACCURACY_FITTED) return;
-  CalibrateWriteResult result =
-      CalibrateWrite(page->calibration, RoadTouchInfo(), PlatformDescribe().touchNeedsWindow);
+  CalibrateWriteResult result = CalibrateWrite(page->calibration, RoadTouchInfo(), PlatformDescribe().touchNeedsWindow);
   page->detail[0] = '\0';
   if (result.failed != 0) {
     snprintf(page->message, sizeof page->message, "NOT WRITTEN: %s", strerror(result.failed));

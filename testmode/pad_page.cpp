@@ -15,10 +15,9 @@ struct PadBox {
 };
 
 const PadBox PAD_BOXES[PAD_BUTTONS] = {
-    {1, 0, "U"},  {0, 0, "UL"}, {0, 1, "L"},  {0, 2, "DL"}, {1, 2, "D"},  {2, 2, "DR"},
-    {2, 1, "R"},  {2, 0, "UR"}, {3, 0, "ST"}, {4, 0, "SE"}, {5, 0, "L"},  {6, 0, "R"},
-    {3, 1, "A"},  {4, 1, "B"},  {5, 1, "X"},  {6, 1, "Y"},  {3, 2, "V+"}, {4, 2, "V-"},
-    {5, 2, "CL"},
+    {1, 0, "U"},  {0, 0, "UL"}, {0, 1, "L"},  {0, 2, "DL"}, {1, 2, "D"},  {2, 2, "DR"}, {2, 1, "R"},
+    {2, 0, "UR"}, {3, 0, "ST"}, {4, 0, "SE"}, {5, 0, "L"},  {6, 0, "R"},  {3, 1, "A"},  {4, 1, "B"},
+    {5, 1, "X"},  {6, 1, "Y"},  {3, 2, "V+"}, {4, 2, "V-"}, {5, 2, "CL"},
 };
 
 const int BOX_WIDTH = 40;
@@ -63,8 +62,8 @@ static void PadPageDrawPad(const PadPage* page, int pad, SDL_Surface* canvas, co
     CanvasText(canvas, x + 2, y + 2, "%d%s", button, PAD_BOXES[button].label);
     CanvasText(canvas, x + 2, y + 10, "%u", page->presses[pad][button]);
   }
-  CanvasText(canvas, BLOCK_X, BLOCK_Y[pad] + AXES_Y, "PAD %d AXES %d %d %d %d", pad, PadAxis(pad, 0),
-             PadAxis(pad, 1), PadAxis(pad, 2), PadAxis(pad, 3));
+  CanvasText(canvas, BLOCK_X, BLOCK_Y[pad] + AXES_Y, "PAD %d AXES %d %d %d %d", pad, PadAxis(pad, 0), PadAxis(pad, 1),
+             PadAxis(pad, 2), PadAxis(pad, 3));
 }
 
 void PadPageDraw(const PadPage* page, SDL_Surface* canvas, const TestPalette& colours) {

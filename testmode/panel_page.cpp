@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "probe/probe_report.h"
-#include "session/road.h"
 #include "screen/canvas.h"
+#include "session/road.h"
 #include "testmode/test_pages.h"
 #include "text/text.h"
 
@@ -32,8 +32,7 @@ const char* const CHECK_LABELS[PROBE_CHECKS] = {"RATE", "GAP", "JITTER", "LINE",
 
 void PanelPageReset(PanelPage* page) {
   const ProbeSettings& settings = page->settings;
-  ProbeReset(&page->stats, RoadTouchInfo(), settings.panelWidthMm, settings.panelHeightMm,
-             PANEL_REPORTS, 1);
+  ProbeReset(&page->stats, RoadTouchInfo(), settings.panelWidthMm, settings.panelHeightMm, PANEL_REPORTS, 1);
   page->stage = PANEL_STAGE_HOLD;
   page->step = 0;
   page->judged = 0;
@@ -151,9 +150,7 @@ static void PanelPageDrawText(const PanelPage* page, SDL_Surface* canvas) {
     case PANEL_STAGE_LINE:
       CanvasText(canvas, TEXT_X, TEXT_Y, "DRAW ALONG THE LINE %d/%d", page->step + 1, PANEL_LINES);
       break;
-    case PANEL_STAGE_TAP:
-      CanvasText(canvas, TEXT_X, TEXT_Y, "TAP ANYWHERE %d/%d", page->step + 1, PANEL_TAPS);
-      break;
+    case PANEL_STAGE_TAP: CanvasText(canvas, TEXT_X, TEXT_Y, "TAP ANYWHERE %d/%d", page->step + 1, PANEL_TAPS); break;
     default: CanvasText(canvas, TEXT_X, TEXT_Y, "DONE"); break;
   }
   PanelPageDrawFigures(page, canvas);

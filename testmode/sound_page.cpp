@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "input/input.h"
-#include "sound/sound.h"
 #include "screen/canvas.h"
+#include "sound/sound.h"
 #include "testmode/test_pages.h"
 
 namespace {
@@ -41,8 +41,8 @@ const FormatName FORMAT_NAMES[] = {
 }  // namespace
 
 SDL_Rect SoundPageBox(int row, int column) {
-  SDL_Rect box = {static_cast<Sint16>(BOX_X + column * (BOX_WIDTH + 4)),
-                  static_cast<Sint16>(ROWS_Y + row * ROW_PITCH), BOX_WIDTH, BOX_HEIGHT};
+  SDL_Rect box = {static_cast<Sint16>(BOX_X + column * (BOX_WIDTH + 4)), static_cast<Sint16>(ROWS_Y + row * ROW_PITCH),
+                  BOX_WIDTH, BOX_HEIGHT};
   return box;
 }
 
@@ -118,8 +118,8 @@ static const char* SoundFormatName(Uint16 format) {
   return "?";
 }
 
-static void SoundPageDrawBox(const SoundPage* page, int row, int column, const char* label,
-                             SDL_Surface* canvas, const TestPalette& colours) {
+static void SoundPageDrawBox(const SoundPage* page, int row, int column, const char* label, SDL_Surface* canvas,
+                             const TestPalette& colours) {
   SDL_Rect box = SoundPageBox(row, column);
   bool lit = page->litRow == row && page->litColumn == column;
   CanvasFill(canvas, box.x + 1, box.y + 1, box.w - 2, box.h - 2, lit ? colours.lit : colours.dim);
@@ -149,7 +149,8 @@ void SoundPageDraw(const SoundPage* page, SDL_Surface* canvas, const TestPalette
   SoundDeviceInfo info;
   SoundQueryDevice(&info);
   if (!info.open) {
-    CanvasText(canvas, 4, ROWS_Y, "%s", info.noDevice ? "NO AUDIO DEVICE: SOUND IS OFF" : "NO SOUND LIST: SOUND IS OFF");
+    CanvasText(canvas, 4, ROWS_Y, "%s",
+               info.noDevice ? "NO AUDIO DEVICE: SOUND IS OFF" : "NO SOUND LIST: SOUND IS OFF");
     return;
   }
   SoundPageDrawBoxes(page, canvas, colours);

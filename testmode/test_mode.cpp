@@ -3,8 +3,8 @@
 #include <new>
 
 #include "input/input.h"
-#include "screen/screen.h"
 #include "screen/canvas.h"
+#include "screen/screen.h"
 #include "testmode/test_pages.h"
 
 namespace {
@@ -40,8 +40,8 @@ static int TestModeMakeCanvas(TestMode* mode) {
   SDL_Surface* display = mode->screen != nullptr ? mode->screen->display : nullptr;
   if (display == nullptr || display->format->BytesPerPixel != 2) return -1;
   const SDL_PixelFormat* format = display->format;
-  mode->canvas = SDL_CreateRGBSurface(0, mode->screen->width, mode->screen->height, 16, format->Rmask,
-                                      format->Gmask, format->Bmask, format->Amask);
+  mode->canvas = SDL_CreateRGBSurface(0, mode->screen->width, mode->screen->height, 16, format->Rmask, format->Gmask,
+                                      format->Bmask, format->Amask);
   if (mode->canvas == nullptr) return -1;
   TestModeMapColours(mode);
   return 0;

@@ -24,7 +24,7 @@ void TestModeDestroy(TestMode* mode);      // closes it first; null is ignored
 // Opens on the first page with every page fresh; gives 0, or -1 when the canvas cannot be
 // made (the mode then stays closed).
 int TestModeOpen(TestMode* mode);
-void TestModeClose(TestMode* mode);  // hides the canvas and silences the sound page
+void TestModeClose(TestMode* mode);        // hides the canvas and silences the sound page
 int TestModeIsOpen(const TestMode* mode);  // 0 for null
 int TestModePage(const TestMode* mode);
 // One logic step of the open mode, after InputUpdate: L and R turn the pages, the page

@@ -59,7 +59,7 @@ struct AccuracyPage {
   int checking;  // 0: the five targets of the fit; 1: the nine of the check
   int current;   // the target to touch next; the round's count when all are done
   int held;      // samples of the touch in progress
-  int32_t heldX[ACCURACY_SAMPLES], heldY[ACCURACY_SAMPLES];  // the device's own values
+  int32_t heldX[ACCURACY_SAMPLES], heldY[ACCURACY_SAMPLES];            // the device's own values
   int32_t heldPixelX[ACCURACY_SAMPLES], heldPixelY[ACCURACY_SAMPLES];  // the pointer then
   int stillNow;  // samples of the touch in progress held still so far
   double deviceX[ACCURACY_CHECK_TARGETS], deviceY[ACCURACY_CHECK_TARGETS];  // medians, held still
@@ -68,8 +68,8 @@ struct AccuracyPage {
   double pixelX[ACCURACY_CHECK_TARGETS], pixelY[ACCURACY_CHECK_TARGETS];
   double error[ACCURACY_CHECK_TARGETS];    // pixels
   double errorMm[ACCURACY_CHECK_TARGETS];  // millimetres, with the panel's size
-  int fitState;      // AccuracyFitState
-  char refusal[48];  // why the touches gave no fit
+  int fitState;                            // AccuracyFitState
+  char refusal[48];                        // why the touches gave no fit
   AffineFit fit;
   Calibration calibration;  // the fit's integer form: what A writes and X applies
   double residual[ACCURACY_TARGETS], leaveOneOut[ACCURACY_TARGETS];  // pixels
@@ -86,7 +86,7 @@ struct PadPage {
   uint16_t presses[INPUT_PADS][PAD_BUTTONS];
 };
 
-const int SOUND_PAGE_ROWS = 6;  // effects shown, from the lowest slot
+const int SOUND_PAGE_ROWS = 6;     // effects shown, from the lowest slot
 const int SOUND_PAGE_COLUMNS = 3;  // left, right, both
 
 struct SoundPage {
@@ -112,9 +112,9 @@ enum PanelStage { PANEL_STAGE_HOLD, PANEL_STAGE_LINE, PANEL_STAGE_TAP, PANEL_STA
 struct PanelPage {
   ProbeSettings settings;
   ProbeStats stats;
-  int stage;      // PanelStage
-  int step;       // the target, line or tap of the stage
-  int judged;     // touches looked at so far
+  int stage;             // PanelStage
+  int step;              // the target, line or tap of the stage
+  int judged;            // touches looked at so far
   ProbeSummary summary;  // as the latest touch left it
   ProbeCheck checks[PROBE_CHECKS];
 };
@@ -154,9 +154,9 @@ void TracePageDraw(const TracePage* page, SDL_Surface* canvas, const TestPalette
 void AccuracyPageReset(AccuracyPage* page);  // the pointer keeps its calibration
 void AccuracyPageStep(AccuracyPage* page);
 void AccuracyPageDraw(const AccuracyPage* page, SDL_Surface* canvas, const TestPalette& colours);
-int AccuracyRoundTargets(const AccuracyPage* page);  // 5, or 9 in the check round
+int AccuracyRoundTargets(const AccuracyPage* page);                    // 5, or 9 in the check round
 void AccuracyTarget(const AccuracyPage* page, int i, int* x, int* y);  // the round's target i
-const char* AccuracyVerdict(double worst);  // GOOD within 2 px, FAIR within the radius, POOR
+const char* AccuracyVerdict(double worst);                             // GOOD within 2 px, FAIR within the radius, POOR
 
 void PadPageReset(PadPage* page);
 void PadPageCount(PadPage* page);  // every step of the open mode, whatever the page

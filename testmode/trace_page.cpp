@@ -97,11 +97,10 @@ static void TracePageDrawText(const TracePage* page, SDL_Surface* canvas) {
   }
   CanvasText(canvas, TEXT_X, TEXT_Y, "RAW   X %4d  Y %4d   PEN %s", PointerRawX(), PointerRawY(),
              PointerButton() ? "DOWN" : "UP");
-  CanvasText(canvas, TEXT_X, TEXT_Y + 8, "PIXEL X %4d  Y %4d   %d/S", PointerX(), PointerY(),
-             page->samplesPerSecond);
+  CanvasText(canvas, TEXT_X, TEXT_Y + 8, "PIXEL X %4d  Y %4d   %d/S", PointerX(), PointerY(), page->samplesPerSecond);
   if (page->rawSeen) {
-    CanvasText(canvas, TEXT_X, TEXT_Y + 16, "RANGE X %d-%d  Y %d-%d", page->rawMinX, page->rawMaxX,
-               page->rawMinY, page->rawMaxY);
+    CanvasText(canvas, TEXT_X, TEXT_Y + 16, "RANGE X %d-%d  Y %d-%d", page->rawMinX, page->rawMaxX, page->rawMinY,
+               page->rawMaxY);
   } else {
     CanvasText(canvas, TEXT_X, TEXT_Y + 16, "RANGE -");
   }

@@ -34,15 +34,15 @@ static void TextDrawLine(const char* text, int x, int y) { TextDrawAt(overlay.te
 static bool TextSameFormat(const SDL_Surface* a, const SDL_Surface* b) {
   const SDL_PixelFormat* x = a->format;
   const SDL_PixelFormat* y = b->format;
-  return x->BitsPerPixel == y->BitsPerPixel && x->Rmask == y->Rmask && x->Gmask == y->Gmask &&
-         x->Bmask == y->Bmask && x->Amask == y->Amask;
+  return x->BitsPerPixel == y->BitsPerPixel && x->Rmask == y->Rmask && x->Gmask == y->Gmask && x->Bmask == y->Bmask &&
+         x->Amask == y->Amask;
 }
 
 // Keyed with 0, nothing else: such a blit copies exactly the pixels that are not 0.
 static bool TextKeyedWithZero(const SDL_Surface* surface) {
   const Uint32 flags = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL;
-  return (surface->flags & flags) == SDL_SRCCOLORKEY && surface->format->colorkey == 0 &&
-         surface->format->Amask == 0 && !SDL_MUSTLOCK(surface) && surface->pixels != nullptr;
+  return (surface->flags & flags) == SDL_SRCCOLORKEY && surface->format->colorkey == 0 && surface->format->Amask == 0 &&
+         !SDL_MUSTLOCK(surface) && surface->pixels != nullptr;
 }
 
 // Composing on the cleared text surface and blitting it with key 0 puts every glyph pixel
@@ -51,9 +51,8 @@ static bool TextKeyedWithZero(const SDL_Surface* surface) {
 // onto the display, with no surface to clear afterwards.
 static bool TextDirect(const SDL_Surface* display) {
   const SDL_Rect& clip = display->clip_rect;
-  return display->format->BitsPerPixel == 16 && !SDL_MUSTLOCK(display) &&
-         display->pixels != nullptr && clip.x == 0 && clip.y == 0 && clip.w == display->w &&
-         clip.h == display->h && TextKeyedWithZero(overlay.font) &&
+  return display->format->BitsPerPixel == 16 && !SDL_MUSTLOCK(display) && display->pixels != nullptr && clip.x == 0 &&
+         clip.y == 0 && clip.w == display->w && clip.h == display->h && TextKeyedWithZero(overlay.font) &&
          TextKeyedWithZero(overlay.textSurface) && TextSameFormat(overlay.font, display) &&
          TextSameFormat(overlay.textSurface, display);
 }
@@ -73,10 +72,8 @@ static void TextDrawLineDirect(const char* text, int y, SDL_Surface* display) {
     const int columns = std::min({TEXT_GLYPH_SIZE, font->w - sx, right - x});
     const int height = std::min(rows, font->h - sy);
     if (columns <= 0 || height <= 0) continue;
-    const Uint16* in = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(font->pixels) +
-                                                       sy * font->pitch) + sx;
-    Uint16* out = reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) +
-                                            y * display->pitch) + x;
+    const Uint16* in = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(font->pixels) + sy * font->pitch) + sx;
+    Uint16* out = reinterpret_cast<Uint16*>(static_cast<Uint8*>(display->pixels) + y * display->pitch) + x;
     PixelKeyedBlock(out, display->pitch, in, font->pitch, columns, height, 0);
   }
 }
@@ -96,8 +93,8 @@ void TextInit(SDL_Surface* display, int width, int height, int depth) {
     overlay.enabled = 0;
   } else {
     SDL_SetColorKey(overlay.font, SDL_SRCCOLORKEY, 0);
-    overlay.textSurface = SDL_CreateRGBSurface(0, width, height, depth, format->Rmask,
-                                               format->Gmask, format->Bmask, format->Amask);
+    overlay.textSurface =
+        SDL_CreateRGBSurface(0, width, height, depth, format->Rmask, format->Gmask, format->Bmask, format->Amask);
     if (overlay.textSurface == nullptr) {
       overlay.enabled = 0;
     } else {
@@ -155,7 +152,8 @@ void TextDraw(SDL_Surface* display) {
 void TextPrintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format,
+            arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
   va_end(arguments);
   TextPrint(statusLine);
 }
@@ -178,8 +176,7 @@ void TextDrawAt(SDL_Surface* target, int x, int y, const char* text) {
     // bytes of 128 and up have cells of their own, whatever the signedness of char
     int c = static_cast<unsigned char>(text[i]);
     SDL_Rect source = {static_cast<Sint16>(TEXT_GLYPH_SIZE * (c % FONT_COLUMNS)),
-                       static_cast<Sint16>(TEXT_GLYPH_SIZE * (c / FONT_COLUMNS)), TEXT_GLYPH_SIZE,
-                       TEXT_GLYPH_SIZE};
+                       static_cast<Sint16>(TEXT_GLYPH_SIZE * (c / FONT_COLUMNS)), TEXT_GLYPH_SIZE, TEXT_GLYPH_SIZE};
     SDL_Rect place = {static_cast<Sint16>(x + TEXT_GLYPH_SIZE * i), static_cast<Sint16>(y), 0, 0};
     SDL_UpperBlit(overlay.font, &source, target, &place);
   }

@@ -2,9 +2,9 @@
  * for and musl does not have. The cross compiler's libstdc++ was built against glibc, and
  * so were the Debian archives the build takes whole (libevdev and SDL_image, see
  * tools/handheld-libs.sh): their objects call glibc's checked printf family
- * (_FORTIFY_SOURCE) and libstdc++ tests __libc_single_threaded. Everything else they need (the ctype tables, __newlocale and
- * friends, __isoc99_sscanf, the 32-bit time calls) musl keeps for glibc's programs itself.
- * Built into the tree as libglibc_compat.a, linked after every library and before musl. */
+ * (_FORTIFY_SOURCE) and libstdc++ tests __libc_single_threaded. Everything else they need (the ctype tables,
+ * __newlocale and friends, __isoc99_sscanf, the 32-bit time calls) musl keeps for glibc's programs itself. Built into
+ * the tree as libglibc_compat.a, linked after every library and before musl. */
 #define _GNU_SOURCE
 #include <setjmp.h>
 #include <stdarg.h>
@@ -19,15 +19,13 @@ char __libc_single_threaded = 0;
 /* The checked variants: glibc passes the object size the compiler knew; a write past it
  * ends the program, as glibc's own checks do. */
 
-int __vsnprintf_chk(char* out, size_t size, int flag, size_t objectSize, const char* format,
-                    va_list args) {
+int __vsnprintf_chk(char* out, size_t size, int flag, size_t objectSize, const char* format, va_list args) {
   (void)flag;
   if (size > objectSize) abort();
   return vsnprintf(out, size, format, args);
 }
 
-int __snprintf_chk(char* out, size_t size, int flag, size_t objectSize, const char* format,
-                   ...) {
+int __snprintf_chk(char* out, size_t size, int flag, size_t objectSize, const char* format, ...) {
   va_list args;
   va_start(args, format);
   int written = __vsnprintf_chk(out, size, flag, objectSize, format, args);

@@ -6,19 +6,19 @@
  * reads (its pictures are BMP and PNG). */
 #include "SDL_image.h"
 
-#define FORMAT_OFF(NAME, TEXT)                                                 \
-  int IMG_Init##NAME(void) {                                                   \
-    IMG_SetError(TEXT " images are not supported");                            \
-    return -1;                                                                 \
-  }                                                                            \
-  void IMG_Quit##NAME(void) {}                                                 \
-  int IMG_is##NAME(SDL_RWops* src) {                                           \
-    (void)src;                                                                 \
-    return 0;                                                                  \
-  }                                                                            \
-  SDL_Surface* IMG_Load##NAME##_RW(SDL_RWops* src) {                           \
-    (void)src;                                                                 \
-    return NULL;                                                               \
+#define FORMAT_OFF(NAME, TEXT)                       \
+  int IMG_Init##NAME(void) {                         \
+    IMG_SetError(TEXT " images are not supported");  \
+    return -1;                                       \
+  }                                                  \
+  void IMG_Quit##NAME(void) {}                       \
+  int IMG_is##NAME(SDL_RWops* src) {                 \
+    (void)src;                                       \
+    return 0;                                        \
+  }                                                  \
+  SDL_Surface* IMG_Load##NAME##_RW(SDL_RWops* src) { \
+    (void)src;                                       \
+    return NULL;                                     \
   }
 
 FORMAT_OFF(TIF, "TIFF")

@@ -8,10 +8,10 @@
 
 #include "demo/sequencer.h"
 #include "input/input.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
@@ -75,9 +75,8 @@ class AppTest : public SdlTest {
 
 TEST_F(AppTest, FirstFrameShowsSequencerLinesThenTheLoopsFour) {
   AppFrameLogic(&loop);
-  std::vector<std::string> expected = {"VOLUME : 96", "Pointing Device Disable. 0", "1",
-                                       "Work Time : W00/D00/33", "Frame Skip : 0",
-                                       "Key Input : 0"};
+  std::vector<std::string> expected = {
+      "VOLUME : 96", "Pointing Device Disable. 0", "1", "Work Time : W00/D00/33", "Frame Skip : 0", "Key Input : 0"};
   EXPECT_EQ(expected, QueuedLines());
 }
 
@@ -95,8 +94,7 @@ TEST_F(AppTest, SleepFillsTheFrameFromTheWorkTimeOnly) {
     std::vector<unsigned> delays;
   };
   const Case cases[] = {
-      {0, 0, {33}},  {0, 20, {33}}, {1, 0, {32}}, {32, 0, {1}},
-      {33, 0, {}},   {50, 5, {}},
+      {0, 0, {33}}, {0, 20, {33}}, {1, 0, {32}}, {32, 0, {1}}, {33, 0, {}}, {50, 5, {}},
   };
   for (const Case& c : cases) {
     fake.delays.clear();

@@ -41,9 +41,9 @@ class DataFolderTest : public SdlTest {
 
 struct ChoiceCase {
   const char* label;
-  bool working;    // the working directory holds ascii.bmp
-  bool program;    // the program's folder holds the data
-  bool installed;  // the installed folder holds the data
+  bool working;        // the working directory holds ascii.bmp
+  bool program;        // the program's folder holds the data
+  bool installed;      // the installed folder holds the data
   const char* chosen;  // "", "program" or "installed"
 };
 
@@ -79,8 +79,7 @@ TEST_F(DataFolderTest, AnyOneDataFileKeepsTheWorkingDirectory) {
     fs::remove(file);
   }
   WriteFile("tap.wav", ReadBytes(std::string(TAPWISE_DATA_DIR) + "/tap.wav"));
-  EXPECT_EQ(installed, DataFolderChooseFrom("", installed.c_str()))
-      << "a sound alone does not make a data folder";
+  EXPECT_EQ(installed, DataFolderChooseFrom("", installed.c_str())) << "a sound alone does not make a data folder";
 }
 
 TEST_F(DataFolderTest, NamesAreFoundInTheChosenFolder) {
@@ -113,9 +112,8 @@ TEST_F(DataFolderTest, NamesAreFoundInTheChosenFolder) {
 // data folder from a working directory without them; and none of them when the choice
 // stays with that working directory.
 TEST_F(DataFolderTest, EveryLoaderReadsFromTheDataFolder) {
-  std::string folder = Folder("data", {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst",
-                                       "tap.wav", "pick.wav", "fling.wav", "bounce.wav",
-                                       "loop.wav"});
+  std::string folder = Folder("data", {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst", "tap.wav", "pick.wav",
+                                       "fling.wav", "bounce.wav", "loop.wav"});
   for (bool chosen : {true, false}) {
     EXPECT_EQ(chosen ? folder : "", DataFolderChooseFrom(nullptr, chosen ? folder.c_str() : nullptr));
     Screen* screen = ScreenCreate(320, 240, 16);
@@ -142,8 +140,8 @@ struct ProgramRun {
 
 // The built program, from `folder`, with the dummy drivers.
 ProgramRun RunProgramIn(const std::string& folder, const std::string& arguments) {
-  std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                        "timeout 120 '" + TAPWISE_RUN_DIR + "/tapwise' " + arguments + " 2>&1";
+  std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + "timeout 120 '" +
+                        TAPWISE_RUN_DIR + "/tapwise' " + arguments + " 2>&1";
   FILE* program = popen(command.c_str(), "r");
   if (program == nullptr) return {-1, "popen failed"};
   ProgramRun run = {0, ""};

@@ -13,13 +13,13 @@
 
 #include "app/app.h"
 #include "demo/sequencer.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tests/support/program_test.h"
 #include "tests/support/story.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
@@ -30,21 +30,30 @@ const int TEXT_ROWS = 8 * 8;  // the status column never reaches below its eight
 // HUGE is a valid PNG of 16383 x 16000 pixels; the last five are well-formed WAVE files
 // whose headers crash SDL's loader or converter.
 enum Damage {
-  MISSING, EMPTY, TRUNCATED, GARBAGE, SMALL, HUGE,
-  NO_CHANNELS, RATE_0, RATE_1, MONO8_345HZ, ADPCM_ALIGN_0,
+  MISSING,
+  EMPTY,
+  TRUNCATED,
+  GARBAGE,
+  SMALL,
+  HUGE,
+  NO_CHANNELS,
+  RATE_0,
+  RATE_1,
+  MONO8_345HZ,
+  ADPCM_ALIGN_0,
 };
 const char* const DAMAGE_NAMES[] = {
-    "missing", "empty", "truncated", "garbage", "small", "huge",
-    "no_channels", "rate_0", "rate_1", "mono8_345hz", "adpcm_align_0",
+    "missing",     "empty",  "truncated", "garbage",     "small",         "huge",
+    "no_channels", "rate_0", "rate_1",    "mono8_345hz", "adpcm_align_0",
 };
 
 struct FaultCase {
   const char* file;
   Damage damage;
-  int overlay;         // the status text shows
-  int demoOneShows;    // demo one's start view reaches below the status column
+  int overlay;       // the status text shows
+  int demoOneShows;  // demo one's start view reaches below the status column
   int demoTwoShows;
-  int sound;           // sound stays on
+  int sound;              // sound stays on
   std::set<int> effects;  // effect slots holding a decoded sound
 };
 
@@ -85,9 +94,7 @@ const FaultCase CASES[] = {
 };
 // clang-format on
 
-void PrintTo(const FaultCase& fault, std::ostream* out) {
-  *out << fault.file << " " << DAMAGE_NAMES[fault.damage];
-}
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.file << " " << DAMAGE_NAMES[fault.damage]; }
 
 std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
   std::string name = std::string(info.param.file) + "_" + DAMAGE_NAMES[info.param.damage];
@@ -194,10 +201,8 @@ TEST_P(FaultTest, WholeProgramRunsToTheQuitWithTheFaultsOutcome) {
   const FrameLook& first = looks[story.At("calibrated")];
   EXPECT_EQ(fault.overlay, first.textPixels > 0) << "status text in the first frame";
   EXPECT_EQ(0, first.belowPixels) << "no demo in the first frame";
-  EXPECT_EQ(fault.demoOneShows, looks[story.At("demo one start view")].belowPixels > 0)
-      << "demo one's start view";
-  EXPECT_EQ(fault.demoTwoShows, looks[story.At("demo two start view")].belowPixels > 0)
-      << "demo two's start view";
+  EXPECT_EQ(fault.demoOneShows, looks[story.At("demo one start view")].belowPixels > 0) << "demo one's start view";
+  EXPECT_EQ(fault.demoTwoShows, looks[story.At("demo two start view")].belowPixels > 0) << "demo two's start view";
   EXPECT_EQ(112, volume) << "volume buttons act with or without sound";
 }
 

@@ -139,12 +139,11 @@ TEST(ManPageTest, NamesTheVersionOfTheProgram) {
 // word of warning about the page.
 TEST(ManPageTest, ManSetsThePageWithoutWarnings) {
   if (RunCommand("command -v man >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no man here";
-  Command set = RunCommand(std::string("MANWIDTH=80 man --warnings -E UTF-8 -l '") +
-                           TAPWISE_MAN_PAGE + "' 2>&1 >/dev/null");
+  Command set =
+      RunCommand(std::string("MANWIDTH=80 man --warnings -E UTF-8 -l '") + TAPWISE_MAN_PAGE + "' 2>&1 >/dev/null");
   EXPECT_EQ(0, set.status);
   EXPECT_EQ("", set.output);
-  Command text = RunCommand(std::string("MANWIDTH=200 man -E ascii -l '") + TAPWISE_MAN_PAGE +
-                            "' 2>/dev/null");
+  Command text = RunCommand(std::string("MANWIDTH=200 man -E ascii -l '") + TAPWISE_MAN_PAGE + "' 2>/dev/null");
   Command help = RunCommand("'" + PROGRAM + "' --help");
   for (const std::string& option : HelpOptions(help.output)) {
     std::string name = option.substr(0, option.find(' '));

@@ -17,9 +17,8 @@ TEST(NoDisplayTest, RefusedVideoModeEndsWithItsLineAnd255) {
 #endif
   const int displayBytes = APP_WIDTH * APP_HEIGHT * APP_DEPTH / 8;
   std::string command = std::string("cd '") + TAPWISE_RUN_DIR + "' && SDL_VIDEODRIVER=dummy " +
-                        "SDL_AUDIODRIVER=dummy TAPWISE_FAIL_ALLOC_SIZE=" +
-                        std::to_string(displayBytes) + " LD_PRELOAD='" + FAIL_ALLOC_LIBRARY +
-                        "' timeout 20 ./tapwise";
+                        "SDL_AUDIODRIVER=dummy TAPWISE_FAIL_ALLOC_SIZE=" + std::to_string(displayBytes) +
+                        " LD_PRELOAD='" + FAIL_ALLOC_LIBRARY + "' timeout 20 ./tapwise";
   FILE* program = popen(command.c_str(), "r");
   ASSERT_NE(nullptr, program);
   std::string output;

@@ -19,8 +19,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,7 +90,7 @@ bool ChildProvideTouchFifo(const std::string& scratch, TouchFifo fifo) {
   if (fork() != 0) return true;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != program) _exit(0);
-  int writer = open("/dev/touchscreen/wm97xx", O_WRONLY);  // once the program opens it
+  int writer = open("/dev/touchscreen/wm97xx", O_WRONLY);            // once the program opens it
   const unsigned char samples[16] = {0, 0, 0x1B, 0x08, 0x1B, 0x08};  // pen up at raw (2075, 2075)
   if (writer == -1 || write(writer, samples, sizeof samples) != static_cast<ssize_t>(sizeof samples)) _exit(1);
   for (;;) pause();
@@ -133,19 +133,19 @@ bool SleepsInTheLoop(pid_t pid) {
 // How the program is started. Without a menu scratch folder no menu program exists.
 struct Launch {
   const char* videoDriver = "dummy";  // null leaves SDL_VIDEODRIVER unset
-  bool interrupt = false;  // SIGINT once SDL has taken it over (SDL turns it into a quit request)
-  bool interruptInLoop = false;  // SIGINT only once the frame loop sleeps, start-up done
-  int closedFd = -1;       // a standard descriptor the program starts without
-  bool keepDisplay = false;  // otherwise DISPLAY is unset
+  bool interrupt = false;             // SIGINT once SDL has taken it over (SDL turns it into a quit request)
+  bool interruptInLoop = false;       // SIGINT only once the frame loop sleeps, start-up done
+  int closedFd = -1;                  // a standard descriptor the program starts without
+  bool keepDisplay = false;           // otherwise DISPLAY is unset
   const char* audioDriver = "dummy";
   std::string menuScratch;
   std::string menuRecord;
-  const char* audioDevice = nullptr;  // AUDIODEV, where a real audio driver is asked for
-  bool oddSignals = false;  // starts with SIGUSR1 ignored and SIGUSR2 blocked
-  std::string folder = TAPWISE_RUN_DIR;  // the working directory, with the data files
+  const char* audioDevice = nullptr;                             // AUDIODEV, where a real audio driver is asked for
+  bool oddSignals = false;                                       // starts with SIGUSR1 ignored and SIGUSR2 blocked
+  std::string folder = TAPWISE_RUN_DIR;                          // the working directory, with the data files
   std::vector<std::pair<std::string, std::string>> environment;  // further variables
   std::string program = PROGRAM;
-  std::string outputFile;  // standard output into this file rather than the pipe
+  std::string outputFile;                 // standard output into this file rather than the pipe
   TouchFifo touchFifo = TouchFifo::NONE;  // needs touchScratch, a folder for the overlay
   std::string touchScratch;
 };
@@ -153,9 +153,8 @@ struct Launch {
 const int HANG_SECONDS = 30;  // a program still running after this has hung
 
 void ChildStart(const Launch& launch, int pipeFds[2]) {
-  int output = launch.outputFile.empty()
-                   ? pipeFds[1]
-                   : open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int output =
+      launch.outputFile.empty() ? pipeFds[1] : open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (output < 0) _exit(93);
   dup2(output, STDOUT_FILENO);
   close(pipeFds[0]);
@@ -211,8 +210,7 @@ Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
     while (time(nullptr) <= deadline && !HandlesSigint(pid) && !HasEnded(pid)) usleep(10000);
     // A signal in the middle of start-up breaks reads there (SDL's handler does not ask
     // for them to restart), so a test of what start-up loads waits for the loop.
-    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid) &&
-           !HasEnded(pid)) {
+    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid) && !HasEnded(pid)) {
       usleep(1000);
     }
     kill(pid, SIGINT);
@@ -238,8 +236,8 @@ Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
 }
 
 Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
-                   const std::string& menuRecord = "", pid_t* childPid = nullptr,
-                   const char* audioDriver = "dummy", const std::string& outputFile = "") {
+                   const std::string& menuRecord = "", pid_t* childPid = nullptr, const char* audioDriver = "dummy",
+                   const std::string& outputFile = "") {
   Launch launch;
   launch.videoDriver = videoDriver;
   launch.interrupt = interrupt;
@@ -554,9 +552,8 @@ Ran RunWith(const ProgramRun& run) {
       }
     }
     const std::string& watched = run.watchErr ? ran.err : ran.out;
-    bool seen = run.signalAfterLines > 0
-                    ? std::count(watched.begin(), watched.end(), '\n') >= run.signalAfterLines
-                    : watched.find(run.signalOn) != std::string::npos;
+    bool seen = run.signalAfterLines > 0 ? std::count(watched.begin(), watched.end(), '\n') >= run.signalAfterLines
+                                         : watched.find(run.signalOn) != std::string::npos;
     if (!signalled && seen) {
       // SDL turns the signal into a quit request once it has set up its handler
       for (int i = 0; i < 1000 && !HandlesSignal(pid, run.signal); ++i) usleep(10000);
@@ -583,12 +580,27 @@ TEST(OptionsTest, HelpAndVersionPrintAndEndWithZero) {
   Ran help = RunArguments({"--help"});
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.find("usage: tapwise [OPTION]...\n"));
-  for (const char* option : {"--record FILE", "--replay FILE", "--hold", "--capture DIR",
-                             "--capture-every N", "--probe", "--seconds N", "--csv", "--version",
-                             "--list-devices", "--grab", "--probe-report DIR", "--panel-size WxH",
-                             "--min-report-rate HZ", "--max-report-gap MS", "--max-jitter MM",
-                             "--max-line-deviation MM", "--max-touch-error MM", "--max-bounces COUNT",
-                             "--bounce-under MS", "--max-lost-reads COUNT"}) {
+  for (const char* option : {"--record FILE",
+                             "--replay FILE",
+                             "--hold",
+                             "--capture DIR",
+                             "--capture-every N",
+                             "--probe",
+                             "--seconds N",
+                             "--csv",
+                             "--version",
+                             "--list-devices",
+                             "--grab",
+                             "--probe-report DIR",
+                             "--panel-size WxH",
+                             "--min-report-rate HZ",
+                             "--max-report-gap MS",
+                             "--max-jitter MM",
+                             "--max-line-deviation MM",
+                             "--max-touch-error MM",
+                             "--max-bounces COUNT",
+                             "--bounce-under MS",
+                             "--max-lost-reads COUNT"}) {
     EXPECT_NE(std::string::npos, help.out.find(std::string("  ") + option + " ")) << option;
   }
   EXPECT_EQ("", help.err);
@@ -615,8 +627,7 @@ TEST(OptionsTest, BadCommandLinePrintsUsageAndEndsWithTwoBeforeStarting) {
       {{"record"}, "tapwise: record is not an option\n"},
       {{"--record"}, "tapwise: --record needs an argument\n"},
       {{"--probe", "--seconds"}, "tapwise: --seconds needs an argument\n"},
-      {{"--capture", "x", "--capture-every", "0"},
-       "tapwise: --capture-every needs a whole number from 1 to 1000000\n"},
+      {{"--capture", "x", "--capture-every", "0"}, "tapwise: --capture-every needs a whole number from 1 to 1000000\n"},
       {{"--probe", "--seconds", "12s"}, "tapwise: --seconds needs a whole number from 1 to 1000000\n"},
       {{"--hold"}, "tapwise: --hold needs --replay\n"},
       {{"--csv"}, "tapwise: --csv needs --probe\n"},
@@ -775,16 +786,15 @@ TEST_F(ScratchTest, PathsTooLongForTheSystemAreRefusedWithTheReason) {
 
   ran = RunArguments({"--replay", session});
   EXPECT_EQ(1, ran.status);
-  EXPECT_EQ("tapwise: no replay: " + session.substr(0, PATH_MAX - 1) + "...: File name too long\n",
-            ran.err);
+  EXPECT_EQ("tapwise: no replay: " + session.substr(0, PATH_MAX - 1) + "...: File name too long\n", ran.err);
 }
 
 // The probe over the recorded story, with its report folder: the picture, the summary and
 // every report, written by the program as built.
 TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
   std::string report = scratch + "/report";
-  Ran ran = RunArguments({"--probe", "--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session",
-                          "--probe-report", report, "--panel-size", "70x52.5"});
+  Ran ran = RunArguments({"--probe", "--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--probe-report",
+                          report, "--panel-size", "70x52.5"});
   EXPECT_EQ(0, ran.status) << ran.err;
   EXPECT_EQ("", ran.err);
   EXPECT_NE(std::string::npos, ran.out.find("\nchecks: ")) << ran.out;

@@ -10,8 +10,7 @@
 namespace {
 
 TEST(SdlStart, TicksAndDelaysWorkWithoutTheTimerSubsystem) {
-  EXPECT_EQ(static_cast<unsigned>(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK),
-            APP_SDL_FLAGS);
+  EXPECT_EQ(static_cast<unsigned>(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), APP_SDL_FLAGS);
   ASSERT_EQ(0, SDL_Init(APP_SDL_FLAGS)) << SDL_GetError();
   EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_TIMER));
   EXPECT_EQ(APP_SDL_FLAGS, SDL_WasInit(APP_SDL_FLAGS));

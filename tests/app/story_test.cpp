@@ -14,12 +14,12 @@
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "demo/sequencer.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/captured_frame.h"
 #include "tests/support/program_test.h"
 #include "tests/support/story.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
@@ -88,8 +88,7 @@ class StoryTest : public ProgramTest {
  protected:
   // Runs the steps through the program; gives a frame per step and the scenes' state
   // after each.
-  std::vector<Frame> Play(const std::vector<SessionStep>& steps,
-                          std::vector<SceneState>* states = nullptr) {
+  std::vector<Frame> Play(const std::vector<SessionStep>& steps, std::vector<SceneState>* states = nullptr) {
     for (const SessionStep& step : steps) TouchScriptAppend(step.touch.sample);
     AppLoop loop = {};
     EXPECT_EQ(0, AppStart(&loop));
@@ -137,9 +136,8 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   for (const char* name : {"calibrated", "demo one created"}) {
     EXPECT_EQ(0, Differences(frame(name), std::vector<uint16_t>(320 * 240, 0))) << name;
   }
-  EXPECT_EQ(std::vector<std::string>({"VOLUME : 96", "Pointer X: 0", "Pointer Y: 239",
-                                      "Pointer Button: 0", "1", "Work Time : W00/D00/33",
-                                      "Frame Skip : 0", "Key Input : 0"}),
+  EXPECT_EQ(std::vector<std::string>({"VOLUME : 96", "Pointer X: 0", "Pointer Y: 239", "Pointer Button: 0", "1",
+                                      "Work Time : W00/D00/33", "Frame Skip : 0", "Key Input : 0"}),
             frame("calibrated").lines);
 
   std::vector<uint16_t> startOne = ExpectedView("demo1.png", 0);
@@ -172,8 +170,7 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
 
   // flung right at 20 px a step (the motion is taken backwards, hence -20): glides, is put
   // on the edge line, comes back
-  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, -20.0) + 3.1415926535)),
-            Bits(state("disc flung").direction));
+  EXPECT_EQ(Bits(static_cast<float>(std::atan2(0.0, -20.0) + 3.1415926535)), Bits(state("disc flung").direction));
   std::vector<float> discPos, discSpeed;
   for (size_t i = story.At("disc glides"); i < states.size(); ++i) {
     if (!states[i].discInPlay) continue;
@@ -186,8 +183,7 @@ TEST_F(StoryTest, APersonsSessionFromStartToHandOver) {
   ASSERT_LT(edge + 1, discPos.size()) << "the disc never reached the right edge";
   EXPECT_LT(discPos[edge + 1], 296.0f);
   for (size_t i = 1; i < discSpeed.size(); ++i) {
-    EXPECT_EQ(Bits(static_cast<float>(static_cast<double>(discSpeed[i - 1]) - 0.1)),
-              Bits(discSpeed[i]));
+    EXPECT_EQ(Bits(static_cast<float>(static_cast<double>(discSpeed[i - 1]) - 0.1)), Bits(discSpeed[i]));
   }
 
   // volume buttons
@@ -226,11 +222,12 @@ TEST_F(StoryTest, RecordedSessionReplaysToTheSameFrames) {
     }
     FILE* file = fopen(record, "w");
     ASSERT_NE(nullptr, file) << record;
-    fputs("# A recorded session: a step a line with its touch sample (pen/rawX/rawY), its pad\n"
-          "# events and the digest of the frame drawn.\n"
-          "# Re-record after changing a picture or the font:\n"
-          "#   TAPWISE_RECORD_SESSION=$PWD/tests/data/story.session build/tests/story_tests\n",
-          file);
+    fputs(
+        "# A recorded session: a step a line with its touch sample (pen/rawX/rawY), its pad\n"
+        "# events and the digest of the frame drawn.\n"
+        "# Re-record after changing a picture or the font:\n"
+        "#   TAPWISE_RECORD_SESSION=$PWD/tests/data/story.session build/tests/story_tests\n",
+        file);
     EXPECT_EQ(0, SessionWriteHeader(file, SessionHeader{}));
     for (const SessionStep& step : steps) EXPECT_EQ(0, SessionWriteStep(file, step));
     fclose(file);

@@ -42,8 +42,7 @@ static int PadCreate(const char* name) {
     device.absmin[axes[i]] = -PAD_AXIS_MAX;
     device.absmax[axes[i]] = PAD_AXIS_MAX;
   }
-  if (!ok || write(fd, &device, sizeof device) != (ssize_t)sizeof device ||
-      ioctl(fd, UI_DEV_CREATE) != 0) {
+  if (!ok || write(fd, &device, sizeof device) != (ssize_t)sizeof device || ioctl(fd, UI_DEV_CREATE) != 0) {
     close(fd);
     return -1;
   }
@@ -75,8 +74,7 @@ int main(int argc, char** argv) {
     if (sscanf(line, "pad %d %d", &button, &down) != 2 || button < 0 || button >= PAD_BUTTONS) {
       continue;
     }
-    int sent = PadEmit(fd, EV_KEY, BTN_TRIGGER + button, down != 0) == 0 &&
-               PadEmit(fd, EV_SYN, SYN_REPORT, 0) == 0;
+    int sent = PadEmit(fd, EV_KEY, BTN_TRIGGER + button, down != 0) == 0 && PadEmit(fd, EV_SYN, SYN_REPORT, 0) == 0;
     printf("pad: button %d %s%s\n", button, down ? "down" : "up", sent ? "" : " not sent");
     fflush(stdout);
   }

@@ -39,7 +39,8 @@ Parsed Parse(const std::vector<const char*>& args, std::string* errors = nullptr
 }
 
 TEST(CalibrateOptionsTest, RotationPanelSizeAndAxesTakeTheirFormsOnly) {
-  for (const auto& [text, turns] : std::vector<std::pair<const char*, int>>{{"0", 0}, {"90", 1}, {"180", 2}, {"270", 3}}) {
+  for (const auto& [text, turns] :
+       std::vector<std::pair<const char*, int>>{{"0", 0}, {"90", 1}, {"180", 2}, {"270", 3}}) {
     Parsed parsed = Parse({"--rotation", text});
     EXPECT_EQ(APP_OPTIONS_RUN, parsed.result);
     EXPECT_EQ(turns, parsed.options.rotation);
@@ -115,13 +116,15 @@ class CalibrateProgramTest : public ProgramTest {
 TEST_F(CalibrateProgramTest, TheProgramPrintsEveryFormOfAFileAndOpensNothing) {
   WriteFile("theirs", "5460 91 -1447002 46 -4368 17027302 65536\n");
   // no display, no touch device, and none needed
-  ProgramRun run = RunProgram("--calibration-forms theirs --axes 0..4095,0..4095 --device-name 'ADS7846 Touchscreen' "
-                       "--rotation 90",
-                       dir);
+  ProgramRun run = RunProgram(
+      "--calibration-forms theirs --axes 0..4095,0..4095 --device-name 'ADS7846 Touchscreen' "
+      "--rotation 90",
+      dir);
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ("", run.err);
   EXPECT_EQ(0u, run.out.find("# theirs: 7 numbers, onto a 240x320 screen turned 90 degrees")) << run.out;
-  EXPECT_NE(std::string::npos, run.out.find("ATTRS{name}==\"ADS7846 Touchscreen\", ENV{LIBINPUT_CALIBRATION_MATRIX}=\""));
+  EXPECT_NE(std::string::npos,
+            run.out.find("ATTRS{name}==\"ADS7846 Touchscreen\", ENV{LIBINPUT_CALIBRATION_MATRIX}=\""));
   EXPECT_NE(std::string::npos, run.out.find("xinput set-prop 'ADS7846 Touchscreen' 'libinput Calibration Matrix' "));
   EXPECT_NE(std::string::npos, run.out.find("Option \"TransformationMatrix\" \""));
   EXPECT_EQ(std::string::npos, run.out.find("Touch:"));  // no device was looked for

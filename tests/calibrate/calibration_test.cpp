@@ -22,10 +22,9 @@ struct Affine {
 TEST(AffineFitTest, RecoversAnExactAffineMapFromItsPoints) {
   const Affine maps[] = {
       {0.0853, 0.0, -17.0, 0.0, -0.064, 252.8},  // the program's own scaling
-      {1.0, 0.0, 0.0, 0.0, 1.0, 0.0},
-      {0.07, 0.012, -3.5, -0.009, -0.061, 250.0},  // turned and sheared
-      {-0.08, 0.0, 330.0, 0.0, 0.065, -10.0},      // both axes mirrored
-      {0.0016, 0.0, 16.0, 0.0, -0.0012, 60.0},     // a 16-bit panel, values above 32767
+      {1.0, 0.0, 0.0, 0.0, 1.0, 0.0},           {0.07, 0.012, -3.5, -0.009, -0.061, 250.0},  // turned and sheared
+      {-0.08, 0.0, 330.0, 0.0, 0.065, -10.0},                                                // both axes mirrored
+      {0.0016, 0.0, 16.0, 0.0, -0.0012, 60.0},  // a 16-bit panel, values above 32767
   };
   const double rawX[] = {300, 3800, 3700, 250, 2000, 1000};
   const double rawY[] = {280, 350, 3900, 3600, 2100, 3000};
@@ -43,7 +42,8 @@ TEST(AffineFitTest, RecoversAnExactAffineMapFromItsPoints) {
       ASSERT_EQ(0, AffineFitSolve(deviceX, deviceY, x, y, n, &fit)) << n;
       const double got[] = {fit.a, fit.b, fit.c, fit.d, fit.e, fit.f};
       const double want[] = {m.a, m.b, m.c, m.d, m.e, m.f};
-      for (int k = 0; k < 6; ++k) EXPECT_NEAR(want[k], got[k], 1e-9 * std::max(1.0, std::fabs(want[k]))) << k << " of " << n;
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(want[k], got[k], 1e-9 * std::max(1.0, std::fabs(want[k]))) << k << " of " << n;
     }
   }
 }
@@ -128,7 +128,7 @@ TEST(CalibrationFromFitTest, TheDivisorGrowsWhereTheRangeLeavesRoomAndRefusesBey
   Calibration made = {};
   char why[96] = "";
   ASSERT_EQ(0, CalibrationFromFit(twelveBits, {0, 4095, 0, 4095}, 0, &made, why, sizeof why));
-  EXPECT_EQ(65536 << 5, made.a[6]);  // sums up to 320.4 * 2^21, the largest within 2^30
+  EXPECT_EQ(65536 << 5, made.a[6]);     // sums up to 320.4 * 2^21, the largest within 2^30
   EXPECT_EQ(made.a[6] / 2, made.a[2]);  // the half that makes truncation round
   EXPECT_EQ(10, made.fields);
   EXPECT_EQ(320, made.xres);
@@ -195,9 +195,9 @@ const Panel PANELS[] = {
 const int FIT_X[] = {32, 288, 288, 32, 160};
 const int FIT_Y[] = {32, 32, 208, 208, 120};
 // the page's check targets, the fit's, and some between
-const int TARGETS[][2] = {{10, 10},  {160, 10},  {309, 10},  {10, 120},  {160, 120}, {309, 120}, {10, 229},
-                          {160, 229}, {309, 229}, {32, 32},   {288, 32},  {288, 208}, {32, 208},  {100, 60},
-                          {250, 200}, {0, 0},     {319, 239}, {1, 238}};
+const int TARGETS[][2] = {{10, 10},  {160, 10},  {309, 10},  {10, 120}, {160, 120}, {309, 120},
+                          {10, 229}, {160, 229}, {309, 229}, {32, 32},  {288, 32},  {288, 208},
+                          {32, 208}, {100, 60},  {250, 200}, {0, 0},    {319, 239}, {1, 238}};
 
 void Reading(const Panel& panel, int x, int y, int* deviceX, int* deviceY) {
   *deviceX = static_cast<int>(std::lround(panel.x0 + panel.xx * x + panel.xy * y));
@@ -233,8 +233,9 @@ class CalibrationFormsTest : public SdlTest {
     EXPECT_EQ(0, AffineFitSolve(deviceX, deviceY, x, y, 5, &fit));
     Calibration made = {};
     char why[96] = "";
-    EXPECT_EQ(0, CalibrationFromFit(fit, {panel.x.minimum, panel.x.maximum, panel.y.minimum, panel.y.maximum},
-                                    rotation, &made, why, sizeof why)) << why;
+    EXPECT_EQ(0, CalibrationFromFit(fit, {panel.x.minimum, panel.x.maximum, panel.y.minimum, panel.y.maximum}, rotation,
+                                    &made, why, sizeof why))
+        << why;
     *device = {};
     snprintf(device->name, sizeof device->name, "Test \"Panel\" it's");
     device->hasAxes = 1;
@@ -324,7 +325,8 @@ TEST_F(CalibrationFormsTest, TheFilesNameTheDeviceAsEachReaderMatchesIt) {
   EXPECT_NE(std::string::npos, udev.find("ATTRS{name}==\"Test ?Panel? it's\", ENV{LIBINPUT")) << udev;
   EXPECT_NE(std::string::npos, udev.find("SUBSYSTEM==\"input\", KERNEL==\"event[0-9]*\"")) << udev;
   std::string xinput = ReadBytes("pointercal-xinput.sh");
-  EXPECT_NE(std::string::npos, xinput.find("\nxinput set-prop 'Test \"Panel\" it'\\''s' 'libinput Calibration Matrix' "))
+  EXPECT_NE(std::string::npos,
+            xinput.find("\nxinput set-prop 'Test \"Panel\" it'\\''s' 'libinput Calibration Matrix' "))
       << xinput;
   std::string xorg = ReadBytes("pointercal-xorg.conf");
   EXPECT_NE(std::string::npos, xorg.find("    MatchProduct \"Test \"\n")) << xorg;
@@ -380,7 +382,8 @@ TEST_F(CalibrationFormsTest, ASevenNumberFileLoadsAndPrintsInEveryForm) {
   free(text);
   EXPECT_EQ(0u, printed.find("# theirs: 7 numbers, onto a 320x240 screen turned 0 degrees (no size in the file"))
       << printed;
-  EXPECT_NE(std::string::npos, printed.find("\n# tslib: pointercal\n5460 91 -1447002 46 -4368 17027302 65536 320 240 0\n"));
+  EXPECT_NE(std::string::npos,
+            printed.find("\n# tslib: pointercal\n5460 91 -1447002 46 -4368 17027302 65536 320 240 0\n"));
   float matrix[6];
   ASSERT_TRUE(ReadMatrix(printed, "ATTRS{name}==\"ADS7846 Touchscreen\", ENV{LIBINPUT_CALIBRATION_MATRIX}=\"", matrix));
   // the file's own mapping, whose truncation the matrix places at pixel centres
@@ -409,8 +412,10 @@ TEST_F(CalibrationFormsTest, PrintingWithoutAxesGivesTslibsFormAndAFileThatIsNon
   EXPECT_EQ(1, CalibratePrintForms("broken", nullptr, nullptr, -1, stdout, err));
   EXPECT_EQ(1, CalibratePrintForms("missing", nullptr, nullptr, -1, stdout, err));
   fclose(err);
-  EXPECT_STREQ("tapwise: broken: not a calibration: 3 numbers, where pointercal has 7 or 10\n"
-               "tapwise: missing: No such file or directory\n", text);
+  EXPECT_STREQ(
+      "tapwise: broken: not a calibration: 3 numbers, where pointercal has 7 or 10\n"
+      "tapwise: missing: No such file or directory\n",
+      text);
   free(text);
 }
 

@@ -85,8 +85,7 @@ void TslibApply(const TslibLinear& linear, int x, int y, unsigned devResX, unsig
       sx = static_cast<int>(linear.calResY) - 1 - sy;
       sy = tmp;
       break;
-    default:
-      break;
+    default: break;
   }
   *outX = sx;
   *outY = sy;
@@ -112,8 +111,8 @@ bool ReadMatrix9(const std::string& text, const std::string& key, float matrix[9
   return ReadFloats(text, key, matrix, 9);
 }
 
-void LibinputApply(const float matrix[6], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y,
-                   int width, int height, double* outX, double* outY) {
+void LibinputApply(const float matrix[6], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y, int width,
+                   int height, double* outX, double* outY) {
   double sx = Range(xAxis), sy = Range(yAxis);
   FloatMatrix transform = {{{matrix[0], matrix[1], matrix[2]}, {matrix[3], matrix[4], matrix[5]}, {0, 0, 1}}};
   FloatMatrix unnormalise = Multiply(Translate(xAxis.minimum, yAxis.minimum), Scale(sx, sy));
@@ -127,10 +126,11 @@ void LibinputApply(const float matrix[6], const TouchAxis& xAxis, const TouchAxi
   *outY = (ty - yAxis.minimum) * static_cast<double>(height) / sy;
 }
 
-void XServerApply(const float matrix[9], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y,
-                  int width, int height, double* outX, double* outY) {
+void XServerApply(const float matrix[9], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y, int width,
+                  int height, double* outX, double* outY) {
   double sx = Range(xAxis), sy = Range(yAxis);
-  double invScale[3][3] = {{sx, 0, static_cast<double>(xAxis.minimum)}, {0, sy, static_cast<double>(yAxis.minimum)}, {0, 0, 1}};
+  double invScale[3][3] = {
+      {sx, 0, static_cast<double>(xAxis.minimum)}, {0, sy, static_cast<double>(yAxis.minimum)}, {0, 0, 1}};
   double scale[3][3] = {{1.0 / sx, 0, -xAxis.minimum / sx}, {0, 1.0 / sy, -yAxis.minimum / sy}, {0, 0, 1}};
   double transform[3][3], left[3][3], m[3][3];
   for (int r = 0; r < 3; ++r) {

@@ -29,8 +29,8 @@ bool ReadMatrix9(const std::string& text, const std::string& key, float matrix[9
 
 // libinput: the device coordinates through M = Un-Normalize * Calibration * Normalize, then
 // libinput_event_touch_get_x_transformed(width) and y likewise.
-void LibinputApply(const float matrix[6], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y,
-                   int width, int height, double* outX, double* outY);
+void LibinputApply(const float matrix[6], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y, int width,
+                   int height, double* outX, double* outY);
 // The X server: DeviceSetTransform's matrix on the valuators, then scaled onto the screen.
-void XServerApply(const float matrix[9], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y,
-                  int width, int height, double* outX, double* outY);
+void XServerApply(const float matrix[9], const TouchAxis& xAxis, const TouchAxis& yAxis, int x, int y, int width,
+                  int height, double* outX, double* outY);

@@ -120,7 +120,8 @@ TEST_F(SafeFileTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
       // anyone but root is kept out by the folder's mode
       WriteFile(path, OLD);
       chmod(folder.c_str(), 0555);
-      return Check("a folder of mode 555", SafeFileWrite(path.c_str(), NEW.data(), NEW.size()), EACCES, folder, path, 1);
+      return Check("a folder of mode 555", SafeFileWrite(path.c_str(), NEW.data(), NEW.size()), EACCES, folder, path,
+                   1);
     }
     // root only by a file system mounted read-only
     if (!OwnTmpfs(folder, "size=64k")) return CHILD_CANNOT;

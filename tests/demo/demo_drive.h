@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "input/input.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 
 const int UP = 0;
 const int DOWN = 1;
@@ -90,5 +90,4 @@ class SceneTrace {
 std::string FloatHex(float value);  // the bit pattern, 8 hexadecimal digits
 
 // Float fields compared bit for bit, with the values shown on failure.
-#define EXPECT_FLOAT_BITS(expected, actual) \
-  EXPECT_EQ(Bits(expected), Bits(actual)) << (expected) << " vs " << (actual)
+#define EXPECT_FLOAT_BITS(expected, actual) EXPECT_EQ(Bits(expected), Bits(actual)) << (expected) << " vs " << (actual)

@@ -19,14 +19,13 @@
 
 namespace {
 
-::testing::AssertionResult SameBits(const char*, const char* expression, uint32_t expected,
-                                    float actual) {
+::testing::AssertionResult SameBits(const char*, const char* expression, uint32_t expected, float actual) {
   if (Bits(actual) == expected) return ::testing::AssertionSuccess();
   float wanted;
   memcpy(&wanted, &expected, sizeof wanted);
   char text[160];
-  snprintf(text, sizeof text, "%s is %a (0x%08x), expected %a (0x%08x)", expression,
-           static_cast<double>(actual), Bits(actual), static_cast<double>(wanted), expected);
+  snprintf(text, sizeof text, "%s is %a (0x%08x), expected %a (0x%08x)", expression, static_cast<double>(actual),
+           Bits(actual), static_cast<double>(wanted), expected);
   return ::testing::AssertionFailure() << text;
 }
 #define EXPECT_BITS(expected, actual) EXPECT_PRED_FORMAT2(SameBits, expected, actual)
@@ -95,27 +94,26 @@ struct GrabCase {
 TEST_F(DemoFloats, SquareGrabTest) {
   // in the comments: the pen in the square's own frame, which decides the take
   const GrabCase cases[] = {
-      {0.0f, 30, 0, 1, 0x41f00000, 0x00000000},        // 0x41f00000, 0: 30, 0
-      {0.0f, 39, 0, 1, 0x421c0000, 0x00000000},        // 0x421c0000, 0: 39, 0
-      {0.0f, -39, 0, 1, 0x421c0000, 0x40490fdb},       // -39, 0: half a turn
-      {0.0f, 0, 39, 1, 0x421c0000, 0x3fc90fdb},        // 0, 39: a quarter
-      {0.0f, 0, -39, 1, 0x421c0000, 0x4096cbe4},       // 0, -39: three quarters
-      {0.0f, 39, -39, 1, 0x425c9e08, 0x40afeddf},      // a corner, just inside
-      {0.0f, 40, 0, 0, 0, 0},                          // 0x42200000, 0: on the edge
-      {0.0f, -40, 0, 0, 0, 0},                         // on the edge
-      {0.0f, 0, 40, 0, 0, 0},                          // on the edge
-      {0.0f, 0, -40, 0, 0, 0},                         // 0, 0xc2200000: on the edge
-      {0.0f, 50, 0, 0, 0, 0},                          // beyond it
-      {0.7853982f, 50, 0, 1, 0x42480000, 0x40afeddf},  // 0x420d6bde, 0xc20d6bde: a corner
+      {0.0f, 30, 0, 1, 0x41f00000, 0x00000000},         // 0x41f00000, 0: 30, 0
+      {0.0f, 39, 0, 1, 0x421c0000, 0x00000000},         // 0x421c0000, 0: 39, 0
+      {0.0f, -39, 0, 1, 0x421c0000, 0x40490fdb},        // -39, 0: half a turn
+      {0.0f, 0, 39, 1, 0x421c0000, 0x3fc90fdb},         // 0, 39: a quarter
+      {0.0f, 0, -39, 1, 0x421c0000, 0x4096cbe4},        // 0, -39: three quarters
+      {0.0f, 39, -39, 1, 0x425c9e08, 0x40afeddf},       // a corner, just inside
+      {0.0f, 40, 0, 0, 0, 0},                           // 0x42200000, 0: on the edge
+      {0.0f, -40, 0, 0, 0, 0},                          // on the edge
+      {0.0f, 0, 40, 0, 0, 0},                           // on the edge
+      {0.0f, 0, -40, 0, 0, 0},                          // 0, 0xc2200000: on the edge
+      {0.0f, 50, 0, 0, 0, 0},                           // beyond it
+      {0.7853982f, 50, 0, 1, 0x42480000, 0x40afeddf},   // 0x420d6bde, 0xc20d6bde: a corner
       {0.7853982f, 0, -50, 1, 0x42480000, 0x407b53d1},  // the corner a quarter round
-      {0.7853982f, 39, 39, 0, 0, 0},                   // an old corner, now outside
-      {0.7853982f, -39, 39, 0, 0, 0},                  // another
-      {2.5f, -33, 17, 1, 0x42147c56, 0x3e29e104},      // 0x42127273, 0x40c42a1a
-      {5.9f, 21, 38, 0, 0, 0},                         // 0x40a8a1b1, 0x422c61e2
+      {0.7853982f, 39, 39, 0, 0, 0},                    // an old corner, now outside
+      {0.7853982f, -39, 39, 0, 0, 0},                   // another
+      {2.5f, -33, 17, 1, 0x42147c56, 0x3e29e104},       // 0x42127273, 0x40c42a1a
+      {5.9f, 21, 38, 0, 0, 0},                          // 0x40a8a1b1, 0x422c61e2
   };
   for (const GrabCase& item : cases) {
-    SCOPED_TRACE(testing::Message() << "rotation " << item.rotation << ", pen " << item.dx << ","
-                                    << item.dy);
+    SCOPED_TRACE(testing::Message() << "rotation " << item.rotation << ", pen " << item.dx << "," << item.dy);
     CPenDemo1& square = NewSquare(item.rotation);
     Step(square, DOWN, 160 + item.dx, 120 + item.dy);
     EXPECT_EQ(item.taken, square.grabbing);
@@ -148,7 +146,8 @@ TEST_F(DemoFloats, SquareTurnPullAndSpriteAngle) {
   EXPECT_BITS(0x43870000, square.objectSprite->angle);  // 270
   // 1.5184364 gives 273 only with the pen's full turn, 6.2831852, not with the other
   for (auto [rotation, angle] : {std::pair<float, uint32_t>{0.0f, 0x43b40000},
-                                 {3.1415927f, 0x43340000}, {6.283185f, 0x3f800000},
+                                 {3.1415927f, 0x43340000},
+                                 {6.283185f, 0x3f800000},
                                  {0x1.84b84p+0f, 0x43888000}}) {
     square.rotation = rotation;
     square.Layout();
@@ -164,7 +163,7 @@ TEST_F(DemoFloats, SquareTurnedTowardAPenAboveLeft) {
   ASSERT_EQ(1, square.grabbing);
   Step(square, DOWN, 59, 2);
   EXPECT_BITS(0x4080248b, square.rotation);  // 4.0044608, not 4.0044613
-  EXPECT_EQ(79, square.centerX);  // and pulled after the pen
+  EXPECT_EQ(79, square.centerX);             // and pulled after the pen
   EXPECT_EQ(25, square.centerY);
 }
 
@@ -195,12 +194,11 @@ struct FlingCase {
 
 TEST_F(DemoFloats, DiscFlingDirectionAndSpeed) {
   const FlingCase cases[] = {
-      {-3, 0, 0x40c90fdb, 0x40400000},     // dragged right: about 6.2831855
-      {0, -1, 0x3fc90fdb, 0x3f800000},     // dragged down: about 1.5707964
-      {0, 0, 0x40490fdb, 0x00000000},      // no motion
-      {5, -12, 0x3ffb985f, 0x41500000},    // speed 13
-      {-7, 3, 0x40bc1afb, 0x40f3b46a},
-      {1, 1, 0x407b53d1, 0x3fb504f3},
+      {-3, 0, 0x40c90fdb, 0x40400000},   // dragged right: about 6.2831855
+      {0, -1, 0x3fc90fdb, 0x3f800000},   // dragged down: about 1.5707964
+      {0, 0, 0x40490fdb, 0x00000000},    // no motion
+      {5, -12, 0x3ffb985f, 0x41500000},  // speed 13
+      {-7, 3, 0x40bc1afb, 0x40f3b46a},     {1, 1, 0x407b53d1, 0x3fb504f3},
       {-400, 399, 0x40aff820, 0x440d3ea4},  // the pen leaves the screen
   };
   for (const FlingCase& item : cases) {
@@ -245,8 +243,7 @@ TEST_F(DemoFloats, DiscGlideRoundsProductAndSumApart) {
 
 TEST_F(DemoFloats, DiscBouncesUntilItRests) {
   for (auto [mdx, mdy, x, y, direction, steps] :
-       {std::tuple<int, int, uint32_t, uint32_t, uint32_t, int>{
-            -29, -17, 0x42780f52, 0x434d3248, 0x402720cc, 336},
+       {std::tuple<int, int, uint32_t, uint32_t, uint32_t, int>{-29, -17, 0x42780f52, 0x434d3248, 0x402720cc, 336},
         {31, 8, 0x438676fc, 0x426553c0, 0x4038e601, 320},
         {-2, 40, 0x4227ac20, 0x43064330, 0x3fcf74e2, 400}}) {
     SCOPED_TRACE(testing::Message() << "motion " << mdx << "," << mdy);

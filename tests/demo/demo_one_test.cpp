@@ -203,11 +203,10 @@ TEST_F(DemoOneTest, LongSessionMatchesItsReviewedTrace) {
   StartPlay(*scene);
   SceneTrace trace("demo_one");
   RunSession(*scene, PenWalk{12, 12, 55, 12, 12345}, 600, [&](const PenWalk& pen) {
-    trace.Add("%d %3d %3d | %d %4d %4d %s %s %s | %s %4d %4d", pen.pen, pen.x, pen.y,
-              scene->grabbing, scene->centerX, scene->centerY, FloatHex(scene->rotation).c_str(),
-              FloatHex(scene->grabAngle).c_str(), FloatHex(scene->grabDistance).c_str(),
-              FloatHex(scene->objectSprite->angle).c_str(), scene->objectSprite->x,
-              scene->objectSprite->y);
+    trace.Add("%d %3d %3d | %d %4d %4d %s %s %s | %s %4d %4d", pen.pen, pen.x, pen.y, scene->grabbing, scene->centerX,
+              scene->centerY, FloatHex(scene->rotation).c_str(), FloatHex(scene->grabAngle).c_str(),
+              FloatHex(scene->grabDistance).c_str(), FloatHex(scene->objectSprite->angle).c_str(),
+              scene->objectSprite->x, scene->objectSprite->y);
   });
   trace.Finish();
 }

@@ -84,8 +84,7 @@ TEST_F(DemoPictureTest, DiscIsSymmetricAboutTheRegionCentre) {
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
       bool keyed = Keyed(320 + x, y);
-      if (keyed != Keyed(320 + 47 - x, y) || keyed != Keyed(320 + x, 47 - y) ||
-          keyed != Keyed(320 + y, x)) {
+      if (keyed != Keyed(320 + 47 - x, y) || keyed != Keyed(320 + x, 47 - y) || keyed != Keyed(320 + y, x)) {
         wrong += 1;
       }
     }
@@ -98,8 +97,7 @@ TEST_F(DemoPictureTest, DiscIsSymmetricAboutTheRegionCentre) {
 static int Brightest(SDL_Surface* surface, int x, int y) {
   Uint8 r, g, b;
   Uint32 value = 0;
-  memcpy(&value, static_cast<Uint8*>(surface->pixels) + y * surface->pitch +
-                     x * surface->format->BytesPerPixel,
+  memcpy(&value, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
          surface->format->BytesPerPixel);
   SDL_GetRGB(value, surface->format, &r, &g, &b);
   return std::max({r, g, b});

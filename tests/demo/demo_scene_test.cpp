@@ -82,8 +82,7 @@ TYPED_TEST(SceneTest, ConstructorPointsBothSpritesAtTheKeyedPictureAndNothingMor
   }
   ExpectFilledBut(this->Back(), 10);
   ExpectFilledBut(this->Object(), 20);
-  EXPECT_EQ(SDL_SRCCOLORKEY,
-            picture->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL));
+  EXPECT_EQ(SDL_SRCCOLORKEY, picture->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK | SDL_RLEACCEL));
   EXPECT_EQ(Rgb565(128, 128, 128), picture->format->colorkey);
   EXPECT_EQ(16, picture->format->BitsPerPixel);  // converted to the display's format
 }
@@ -121,8 +120,7 @@ struct StartStep {
 // The start view stays up, however long the pen stays away, until the step after a touch
 // puts the object in the middle; Layout already shows play on the step that enters it.
 TYPED_TEST(SceneTest, StartViewWaitsForThePenThenPlayBegins) {
-  const StartStep steps[] = {{UP, 1}, {UP, 2}, {UP, 2}, {UP, 2}, {UP, 2},
-                             {DOWN, 3}, {UP, 4}, {UP, 5}};
+  const StartStep steps[] = {{UP, 1}, {UP, 2}, {UP, 2}, {UP, 2}, {UP, 2}, {DOWN, 3}, {UP, 4}, {UP, 5}};
   this->Object()->visible = 1;  // Layout hides the object, whoever showed it
   TypeParam scene(this->screen);
   for (const StartStep& step : steps) {

@@ -18,8 +18,7 @@ static float MirrorY(float direction) {
 }
 
 static float DragDirection(int mdx, int mdy) {
-  return static_cast<float>(std::atan2(static_cast<double>(mdy), static_cast<double>(mdx)) +
-                            3.1415926535);
+  return static_cast<float>(std::atan2(static_cast<double>(mdy), static_cast<double>(mdx)) + 3.1415926535);
 }
 
 class DemoTwoTest : public DemoTest {
@@ -71,8 +70,7 @@ TEST_F(DemoTwoTest, PlayStartsWithTheDiscAtRestInTheMiddle) {
 
 TEST_F(DemoTwoTest, PenPicksTheDiscUpWithin24PixelsOfItsCentre) {
   const PickCase cases[] = {
-      {23, 0, 1},  {16, 17, 1}, {-16, -17, 1}, {0, -23, 1},
-      {24, 0, 0},  {17, 17, 0}, {-17, 17, 0},  {0, 24, 0},
+      {23, 0, 1}, {16, 17, 1}, {-16, -17, 1}, {0, -23, 1}, {24, 0, 0}, {17, 17, 0}, {-17, 17, 0}, {0, 24, 0},
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
@@ -226,8 +224,7 @@ TEST_F(DemoTwoTest, BouncesOffEachEdgeAndBothAxesInACorner) {
     EXPECT_EQ(c.mirrorX, std::abs(scene->centerX - 160) < std::abs(static_cast<int>(c.posX) - 160));
     EXPECT_EQ(c.mirrorY, std::abs(scene->centerY - 120) < std::abs(static_cast<int>(c.posY) - 120));
   }
-  EXPECT_NE(Bits(MirrorY(DragDirection(-90, -50))),
-            Bits(MirrorY(MirrorX(DragDirection(-90, -50)))));
+  EXPECT_NE(Bits(MirrorY(DragDirection(-90, -50))), Bits(MirrorY(MirrorX(DragDirection(-90, -50)))));
 }
 
 TEST_F(DemoTwoTest, PenDownAwayFromTheGlidingDiscPausesIt) {
@@ -301,8 +298,7 @@ TEST_F(DemoTwoTest, LongSessionGlidesSlowsAndStaysInside) {
     }
     ASSERT_EQ(scene->centerX - 24, scene->objectSprite->x);
     ASSERT_EQ(scene->centerY - 24, scene->objectSprite->y);
-    before = {scene->centerX, scene->centerY, scene->holding, scene->speed, scene->direction,
-              scene->posX, scene->posY};
+    before = {scene->centerX, scene->centerY, scene->holding, scene->speed, scene->direction, scene->posX, scene->posY};
     lastX = pen.x;
     lastY = pen.y;
   });
@@ -315,10 +311,9 @@ TEST_F(DemoTwoTest, LongSessionMatchesItsReviewedTrace) {
   StartPlay(*scene);
   SceneTrace trace("demo_two");
   RunSession(*scene, PenWalk{6, 40, 30, 20, 777}, 800, [&](const PenWalk& pen) {
-    trace.Add("%d %3d %3d | %d %4d %4d %s %s %s %s", pen.pen, pen.x, pen.y, scene->holding,
-              scene->centerX, scene->centerY, FloatHex(scene->speed).c_str(),
-              FloatHex(scene->direction).c_str(), FloatHex(scene->posX).c_str(),
-              FloatHex(scene->posY).c_str());
+    trace.Add("%d %3d %3d | %d %4d %4d %s %s %s %s", pen.pen, pen.x, pen.y, scene->holding, scene->centerX,
+              scene->centerY, FloatHex(scene->speed).c_str(), FloatHex(scene->direction).c_str(),
+              FloatHex(scene->posX).c_str(), FloatHex(scene->posY).c_str());
   });
   trace.Finish();
 }

@@ -69,9 +69,7 @@ TEST_F(DemoViewTest, DemoOneShowsItsStartViewThenThePlayBackground) {
   ScreenPresent(screen);
   // the square itself goes through the turning path; around it the background shows
   const SDL_Rect square = {118, 78, 84, 84};
-  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) {
-              return Inside(square, x, y) ? -1 : Source(x, 240 + y);
-            }));
+  EXPECT_EQ(0, PixelsOff(frame, [&](int x, int y) { return Inside(square, x, y) ? -1 : Source(x, 240 + y); }));
   EXPECT_EQ(1, scene.objectSprite->visible);
   EXPECT_EQ(picture->w, scene.objectSprite->image->w);
 }

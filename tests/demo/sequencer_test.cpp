@@ -10,11 +10,11 @@
 
 #include "demo/demo_one.h"
 #include "input/input.h"
-#include "sound/sound.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "sound/sound.h"
 #include "tests/support/fail_new.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
@@ -149,13 +149,8 @@ TEST_F(SequencerTest, VolumeStepsOfSixteenBetweenZeroAndFull) {
     int volume;
   };
   const Case cases[] = {
-      {{BUTTON_VOLUP}, 112},
-      {{BUTTON_VOLUP}, 128},
-      {{BUTTON_VOLUP}, 128},
-      {std::vector<int>(7, BUTTON_VOLDOWN), 16},
-      {{BUTTON_VOLDOWN}, 0},
-      {{BUTTON_VOLDOWN}, 0},
-      {{BUTTON_VOLUP}, 16},
+      {{BUTTON_VOLUP}, 112}, {{BUTTON_VOLUP}, 128}, {{BUTTON_VOLUP}, 128}, {std::vector<int>(7, BUTTON_VOLDOWN), 16},
+      {{BUTTON_VOLDOWN}, 0}, {{BUTTON_VOLDOWN}, 0}, {{BUTTON_VOLUP}, 16},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines;
@@ -175,8 +170,8 @@ TEST_F(SequencerTest, VolumeUpAndDownInOneStepApplyUpFirst) {
     std::vector<int> mixerCalls;
   };
   const Case cases[] = {
-      {96, true, true, 96, {112, 96}}, {128, true, true, 112, {112}}, {0, true, true, 0, {16, 0}},
-      {120, true, true, 112, {128, 112}}, {128, true, false, 128, {}}, {0, false, true, 0, {}},
+      {96, true, true, 96, {112, 96}},    {128, true, true, 112, {112}}, {0, true, true, 0, {16, 0}},
+      {120, true, true, 112, {128, 112}}, {128, true, false, 128, {}},   {0, false, true, 0, {}},
   };
   WriteFile("sounddat.lst", "");
   SoundInit();
@@ -189,9 +184,9 @@ TEST_F(SequencerTest, VolumeUpAndDownInOneStepApplyUpFirst) {
     EXPECT_EQ(c.mixerCalls, musicVolumeCalls) << "from " << c.start;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("VOLUME : " + std::to_string(c.after), lines[0]) << "from " << c.start;
-    EXPECT_EQ(0, std::count_if(lines.begin() + 1, lines.end(), [](const std::string& line) {
-                return line.rfind("VOLUME", 0) == 0;
-              })) << "from " << c.start;
+    EXPECT_EQ(0, std::count_if(lines.begin() + 1, lines.end(),
+                               [](const std::string& line) { return line.rfind("VOLUME", 0) == 0; }))
+        << "from " << c.start;
     PushJoyButton(false, 0, BUTTON_VOLUP);
     PushJoyButton(false, 0, BUTTON_VOLDOWN);
     Step();
@@ -212,13 +207,9 @@ TEST_F(SequencerTest, PointerLinesFollowThePen) {
   TouchScriptAppend({0, 200, 200, {}});  // pen up, calibrates to zero offsets
   TouchScriptAppend(TouchSampleForPoint(1, 37, 201));
   std::vector<std::string> first = Step();
-  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 0", "Pointer Y: 240",
-                                      "Pointer Button: 0"}),
-            first);
+  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 0", "Pointer Y: 240", "Pointer Button: 0"}), first);
   std::vector<std::string> second = Step();
-  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 37", "Pointer Y: 201",
-                                      "Pointer Button: 1"}),
-            second);
+  EXPECT_EQ((std::vector<std::string>{"VOLUME : 96", "Pointer X: 37", "Pointer Y: 201", "Pointer Button: 1"}), second);
 }
 
 TEST_F(SequencerTest, MissingTouchDeviceGivesOneLine) {

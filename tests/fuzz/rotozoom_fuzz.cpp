@@ -77,9 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 static SDL_Surface* MakePicture(const Header& header, const uint8_t* pixels, size_t size) {
   const PictureFormat& format = FORMATS[header.format % std::size(FORMATS)];
-  SDL_Surface* picture = SDL_CreateRGBSurface(0, header.pictureWidth, header.pictureHeight,
-                                              format.depth, format.rmask, format.gmask,
-                                              format.bmask, format.amask);
+  SDL_Surface* picture = SDL_CreateRGBSurface(0, header.pictureWidth, header.pictureHeight, format.depth, format.rmask,
+                                              format.gmask, format.bmask, format.amask);
   if (picture == nullptr) return nullptr;
   size_t total = picture->pixels != nullptr ? static_cast<size_t>(picture->pitch) * picture->h : 0;
   if (total > 0 && size > 0) {
@@ -135,7 +134,8 @@ static bool FarTooSlow(const Sprite& sprite) {
 static void AllowValues(const Sprite& sprite, const SDL_Surface* picture, std::vector<bool>& allowed) {
   allowed[picture->format->colorkey & 0xFFFF] = true;
   for (int64_t y = sprite.srcY < 0 ? 0 : sprite.srcY; y < int64_t{sprite.srcY} + sprite.height && y < picture->h; ++y) {
-    for (int64_t x = sprite.srcX < 0 ? 0 : sprite.srcX; x < int64_t{sprite.srcX} + sprite.width && x < picture->w; ++x) {
+    for (int64_t x = sprite.srcX < 0 ? 0 : sprite.srcX; x < int64_t{sprite.srcX} + sprite.width && x < picture->w;
+         ++x) {
       allowed[Pixel16(picture, static_cast<int>(x), static_cast<int>(y))] = true;
     }
   }

@@ -19,8 +19,8 @@
 static bool SameStep(const SessionStep& a, const SessionStep& b) {
   char first[SESSION_LINE_MAX + 1];
   char second[SESSION_LINE_MAX + 1];
-  return SessionFormatStep(a, first, sizeof first) >= 0 &&
-         SessionFormatStep(b, second, sizeof second) >= 0 && strcmp(first, second) == 0;
+  return SessionFormatStep(a, first, sizeof first) >= 0 && SessionFormatStep(b, second, sizeof second) >= 0 &&
+         strcmp(first, second) == 0;
 }
 
 static void CheckStep(const SessionStep& step) {

@@ -27,8 +27,15 @@ const int CHECKED_FRAMES = 16;
 
 // The program's own status lines, each given three numbers; the extra ones go unused.
 const char* const FORMATS[] = {
-    "%d", "Work Time : W%02d/D%02d/%d", "Frame Skip : %d", "Key Input : %x", "VOLUME : %d",
-    "Pointer X: %d", "Pointer Y: %d", "Pointer Button: %d", "Pointing Device Disable. %d",
+    "%d",
+    "Work Time : W%02d/D%02d/%d",
+    "Frame Skip : %d",
+    "Key Input : %x",
+    "VOLUME : %d",
+    "Pointer X: %d",
+    "Pointer Y: %d",
+    "Pointer Button: %d",
+    "Pointing Device Disable. %d",
 };
 
 enum Operation { PRINT, STATUS, DRAW, OPERATIONS };
@@ -105,8 +112,8 @@ static Uint16 Expected(int x, int y) {
   size_t column = static_cast<size_t>(x / TEXT_GLYPH_SIZE);
   if (row >= queued.size() || column >= queued[row].size()) return BACKDROP;
   int c = static_cast<unsigned char>(queued[row][column]);
-  Uint16 glyph = Pixel(font, TEXT_GLYPH_SIZE * (c % 16) + x % TEXT_GLYPH_SIZE,
-                       TEXT_GLYPH_SIZE * (c / 16) + y % TEXT_GLYPH_SIZE);
+  Uint16 glyph =
+      Pixel(font, TEXT_GLYPH_SIZE * (c % 16) + x % TEXT_GLYPH_SIZE, TEXT_GLYPH_SIZE * (c / 16) + y % TEXT_GLYPH_SIZE);
   return glyph != 0 ? glyph : BACKDROP;
 }
 

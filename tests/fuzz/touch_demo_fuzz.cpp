@@ -16,14 +16,14 @@
 #include "demo/demo_two.h"
 #include "input/input.h"
 #include "platform/platform.h"
+#include "platform/touch.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "platform/touch.h"
 
 namespace {
 
-const int EXTRA_READS = 2;  // reads past the stream's end: one short or failed, one failed
+const int EXTRA_READS = 2;      // reads past the stream's end: one short or failed, one failed
 const size_t MAX_SAMPLES = 32;  // later bytes are left unread, which keeps long inputs fast
 // Far beyond any pointer position the 16-bit raw values can give, offsets included.
 const int POSITION_LIMIT = 8000;
@@ -60,8 +60,7 @@ void TouchDeviceRead(TouchRead* read) {
   *read = TouchRead();
   read->kind = TOUCH_READ_FAILED;
   if (stream.next >= stream.size) return;
-  size_t count = stream.size - stream.next < TOUCH_SAMPLE_BYTES ? stream.size - stream.next
-                                                                 : TOUCH_SAMPLE_BYTES;
+  size_t count = stream.size - stream.next < TOUCH_SAMPLE_BYTES ? stream.size - stream.next : TOUCH_SAMPLE_BYTES;
   const unsigned char* bytes = stream.data + stream.next;
   stream.next += count;
   read->kind = count == TOUCH_SAMPLE_BYTES ? TOUCH_READ_SAMPLE : TOUCH_READ_SHORT;
@@ -136,8 +135,7 @@ const float ROTATION_FLOOR = -1e-5f;
 
 static void CheckScene(const CPenDemo1& scene) {
   FuzzCheck(scene.grabbing == 0 || scene.grabbing == 1);
-  FuzzCheck(std::isfinite(scene.rotation) && scene.rotation >= ROTATION_FLOOR &&
-        scene.rotation <= 6.2831855f);
+  FuzzCheck(std::isfinite(scene.rotation) && scene.rotation >= ROTATION_FLOOR && scene.rotation <= 6.2831855f);
   FuzzCheck(Near(scene.centerX) && Near(scene.centerY));
   const Sprite* square = scene.objectSprite;
   if (square->visible) FuzzCheck(square->angle >= 0.0f && square->angle <= 360.0f);

@@ -6,9 +6,9 @@
 #include "platform/display.h"
 #include "platform/touch_device.h"
 #include "platform/touch_panel.h"
-#include "tests/support/touch_script.h"
 #include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 
 namespace {
 
@@ -93,17 +93,14 @@ TEST_F(DesktopPanelTest, PenIsUpWhileTheMouseIsOffTheWindowAndUntilPressedAgain)
     TouchPanelMouse mouse;  // x, y, left button, in the window
     Pointer expected;
   } STEPS[] = {
-      {{150, 60, 1, 1}, {150, 60, 1}},  {{150, 60, 1, 0}, {150, 60, 0}},
-      {{150, 60, 1, 1}, {150, 60, 0}},  {{160, 70, 1, 1}, {160, 70, 0}},
-      {{160, 70, 0, 1}, {160, 70, 0}},  {{160, 70, 1, 1}, {160, 70, 1}},
-      {{160, 70, 1, 0}, {160, 70, 0}},  {{160, 70, 0, 0}, {160, 70, 0}},
-      {{170, 80, 1, 1}, {170, 80, 1}},
+      {{150, 60, 1, 1}, {150, 60, 1}}, {{150, 60, 1, 0}, {150, 60, 0}}, {{150, 60, 1, 1}, {150, 60, 0}},
+      {{160, 70, 1, 1}, {160, 70, 0}}, {{160, 70, 0, 1}, {160, 70, 0}}, {{160, 70, 1, 1}, {160, 70, 1}},
+      {{160, 70, 1, 0}, {160, 70, 0}}, {{160, 70, 0, 0}, {160, 70, 0}}, {{170, 80, 1, 1}, {170, 80, 1}},
   };
   for (const auto& step : STEPS) {
     SetMouse(step.mouse.x, step.mouse.y, step.mouse.leftButton, step.mouse.inWindow);
-    EXPECT_EQ(step.expected, Update()) << "mouse " << step.mouse.x << ", " << step.mouse.y
-                                       << " button " << step.mouse.leftButton << " in window "
-                                       << step.mouse.inWindow;
+    EXPECT_EQ(step.expected, Update()) << "mouse " << step.mouse.x << ", " << step.mouse.y << " button "
+                                       << step.mouse.leftButton << " in window " << step.mouse.inWindow;
   }
 }
 
@@ -166,8 +163,7 @@ TEST(DesktopDisplay, NeedsAnXDisplayOrANamedDriver) {
     int available;
   };
   const Case CASES[] = {
-      {nullptr, nullptr, 0}, {"", "", 0},        {nullptr, ":0", 1},
-      {"dummy", nullptr, 1}, {"x11", ":5", 1},   {"", nullptr, 0},
+      {nullptr, nullptr, 0}, {"", "", 0}, {nullptr, ":0", 1}, {"dummy", nullptr, 1}, {"x11", ":5", 1}, {"", nullptr, 0},
   };
   const char* driver = getenv("SDL_VIDEODRIVER");
   const char* display = getenv("DISPLAY");

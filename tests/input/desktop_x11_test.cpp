@@ -157,8 +157,10 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
     int x, y;  // off the window, relative to it
     Pointer expected;
   } DRAGS[] = {
-      {400, 150, {319, 150, 0}}, {150, 300, {150, 239, 0}},
-      {-50, 150, {0, 150, 0}},   {150, -50, {150, 0, 0}},
+      {400, 150, {319, 150, 0}},
+      {150, 300, {150, 239, 0}},
+      {-50, 150, {0, 150, 0}},
+      {150, -50, {150, 0, 0}},
   };
   int dragged = 0;
   for (const auto& drag : DRAGS) {

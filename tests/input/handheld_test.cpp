@@ -128,7 +128,8 @@ TEST_F(HandheldTest, ReadsOneSampleAnUpdateFromTheDeviceAndClosesIt) {
   ASSERT_EQ(0, mkfifo(calls.redirect.c_str(), 0600));
   InputInit();
   ASSERT_EQ(1, PointerEnabled());
-  std::string samples = SampleBytes(0, 2075, 2075) + SampleBytes(1, 200, 200) + SampleBytes(1, 3950, 3950).substr(0, 10);
+  std::string samples =
+      SampleBytes(0, 2075, 2075) + SampleBytes(1, 200, 200) + SampleBytes(1, 3950, 3950).substr(0, 10);
   int writer = open(calls.redirect.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_NE(-1, writer);
   ASSERT_EQ(static_cast<ssize_t>(samples.size()), write(writer, samples.data(), samples.size()));

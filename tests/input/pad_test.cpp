@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "input/input.h"
-#include "tests/support/touch_script.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 
 namespace {
 
@@ -70,7 +70,11 @@ const PadCase PAD_CASES[] = {
     {"ButtonUpClearsKeyUp", {{KeyDown(SDLK_UP)}, {Up(BUTTON_B)}}, 0, 0, 0, 0},
     {"ButtonOutsideTableClearsKeyUp", {{KeyDown(SDLK_UP)}, {Down(19)}}, 0, 0, 0, 0},
     {"KeyUpComesBackOnlyWithNextPress",
-     {{KeyDown(SDLK_UP)}, {Down(BUTTON_A)}, {KeyDown(SDLK_UP)}}, UP | KEY_A, UP, 0, 0},
+     {{KeyDown(SDLK_UP)}, {Down(BUTTON_A)}, {KeyDown(SDLK_UP)}},
+     UP | KEY_A,
+     UP,
+     0,
+     0},
     {"KeyAndButtonDirectionsShareHeld", {{Down(2)}, {KeyDown(SDLK_RIGHT)}}, LEFT | RIGHT, RIGHT, 0, 0},
     {"KeyReleaseClearsButtonDirection", {{Down(2)}, {KeyUp(SDLK_LEFT)}}, 0, 0, 0, 0},
     {"PadOneButtonLeavesKeyUp", {{KeyDown(SDLK_UP)}, {Down(BUTTON_A, 1)}}, UP, 0, 0, KEY_A},
@@ -90,14 +94,26 @@ const PadCase PAD_CASES[] = {
     {"StartWhileSelectHeldQuits", {{Down(SELECT)}, {Down(START)}}, KEY_START | KEY_SELECT, KEY_START, 1, 0},
     {"StartAloneDoesNotQuit", {{Down(START)}}, KEY_START, KEY_START, 0, 0},
     {"HoldingBothWithoutEventsDoesNotQuit", {{Down(START), Down(SELECT)}, {}}, KEY_START | KEY_SELECT, 0, 0, 0},
-    {"FurtherButtonDownQuitsAgain", {{Down(START), Down(SELECT)}, {Down(BUTTON_A)}},
-     KEY_START | KEY_SELECT | KEY_A, KEY_A, 1, 0},
+    {"FurtherButtonDownQuitsAgain",
+     {{Down(START), Down(SELECT)}, {Down(BUTTON_A)}},
+     KEY_START | KEY_SELECT | KEY_A,
+     KEY_A,
+     1,
+     0},
     {"ButtonOutsideTableQuitsAgain", {{Down(START), Down(SELECT)}, {Down(200)}}, KEY_START | KEY_SELECT, 0, 1, 0},
-    {"ButtonUpDoesNotQuit", {{Down(START), Down(SELECT), Down(BUTTON_A)}, {Up(BUTTON_A)}},
-     KEY_START | KEY_SELECT, 0, 0, 0},
+    {"ButtonUpDoesNotQuit",
+     {{Down(START), Down(SELECT), Down(BUTTON_A)}, {Up(BUTTON_A)}},
+     KEY_START | KEY_SELECT,
+     0,
+     0,
+     0},
     {"AxisDoesNotQuit", {{Down(START), Down(SELECT)}, {Axis(0, 30000)}}, KEY_START | KEY_SELECT | RIGHT, RIGHT, 0, 0},
-    {"KeyDoesNotQuit", {{Down(START), Down(SELECT)}, {KeyDown(SDLK_SPACE)}},
-     KEY_START | KEY_SELECT | KEY_A, KEY_A, 0, 0},
+    {"KeyDoesNotQuit",
+     {{Down(START), Down(SELECT)}, {KeyDown(SDLK_SPACE)}},
+     KEY_START | KEY_SELECT | KEY_A,
+     KEY_A,
+     0,
+     0},
     {"StartAndSelectOnDifferentPadsDoNotQuit", {{Down(START), Down(SELECT, 1)}}, KEY_START, KEY_START, 0, KEY_SELECT},
     {"StartWithSelectOnPadOneQuits", {{Down(START, 1), Down(SELECT, 1)}}, 0, 0, 1, KEY_START | KEY_SELECT},
     {"QuitLastsOneUpdate", {{Down(START), Down(SELECT)}, {Up(START)}}, KEY_SELECT, 0, 0, 0},
@@ -112,7 +128,11 @@ const PadCase PAD_CASES[] = {
     {"JoystickTwoButtonDoesNotRebuild", {{KeyDown(SDLK_UP)}, {Down(0, 2), Up(BUTTON_A, 255)}}, UP, 0, 0, 0},
     {"JoystickTwoAxisIgnored", {{Axis(0, 30000, 2), Axis(1, -30000, 255)}}, 0, 0, 0, 0},
     {"AxesTwoAndUpIgnored",
-     {{Axis(2, 30000), Axis(3, -30000), Axis(4, 32767), Axis(255, -32768), Axis(2, 30000, 1)}}, 0, 0, 0, 0},
+     {{Axis(2, 30000), Axis(3, -30000), Axis(4, 32767), Axis(255, -32768), Axis(2, 30000, 1)}},
+     0,
+     0,
+     0,
+     0},
 };
 
 }  // namespace
@@ -143,9 +163,7 @@ TEST_P(PadCaseTest, BitsAndQuitAfterTheLastUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pad, PadCaseTest, ::testing::ValuesIn(PAD_CASES),
-                         [](const ::testing::TestParamInfo<PadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<PadCase>& info) { return std::string(info.param.name); });
 
 struct BitCase {
   int code;  // pad button or key
@@ -154,11 +172,10 @@ struct BitCase {
 
 // Every pad button number the pad reports, and a few beyond.
 const BitCase BUTTON_BITS[] = {
-    {0, UP},         {1, UP | LEFT},    {2, LEFT},     {3, DOWN | LEFT},   {4, DOWN},
-    {5, DOWN | RIGHT}, {6, RIGHT},      {7, UP | RIGHT}, {8, KEY_START},   {9, KEY_SELECT},
-    {10, KEY_L},     {11, KEY_R},       {12, KEY_A},   {13, KEY_B},        {14, KEY_X},
-    {15, KEY_Y},     {16, KEY_VOLUP},   {17, KEY_VOLDOWN}, {18, KEY_CLICK}, {19, 0},
-    {31, 0},         {255, 0},
+    {0, UP},         {1, UP | LEFT},  {2, LEFT},      {3, DOWN | LEFT}, {4, DOWN},       {5, DOWN | RIGHT},
+    {6, RIGHT},      {7, UP | RIGHT}, {8, KEY_START}, {9, KEY_SELECT},  {10, KEY_L},     {11, KEY_R},
+    {12, KEY_A},     {13, KEY_B},     {14, KEY_X},    {15, KEY_Y},      {16, KEY_VOLUP}, {17, KEY_VOLDOWN},
+    {18, KEY_CLICK}, {19, 0},         {31, 0},        {255, 0},
 };
 
 TEST_F(PadTest, EachButtonSetsItsBitsOnItsOwnPadAndReleaseClearsThem) {
@@ -177,8 +194,8 @@ TEST_F(PadTest, EachButtonSetsItsBitsOnItsOwnPadAndReleaseClearsThem) {
 }
 
 const BitCase KEY_BITS[] = {
-    {SDLK_UP, UP},       {SDLK_DOWN, DOWN}, {SDLK_LEFT, LEFT}, {SDLK_RIGHT, RIGHT}, {SDLK_SPACE, KEY_A},
-    {SDLK_z, KEY_A},     {SDLK_x, KEY_B},   {SDLK_c, KEY_X},   {SDLK_v, KEY_Y},
+    {SDLK_UP, UP},   {SDLK_DOWN, DOWN}, {SDLK_LEFT, LEFT}, {SDLK_RIGHT, RIGHT}, {SDLK_SPACE, KEY_A},
+    {SDLK_z, KEY_A}, {SDLK_x, KEY_B},   {SDLK_c, KEY_X},   {SDLK_v, KEY_Y},
 };
 
 TEST_F(PadTest, EachKeyDrivesItsBitOnPadZero) {
@@ -201,9 +218,9 @@ struct AxisCase {
 };
 
 const AxisCase AXIS_BITS[] = {
-    {0, -20000, 0},    {0, 20000, 0},      {0, -20001, LEFT}, {0, 20001, RIGHT}, {0, -32768, LEFT},
-    {0, 32767, RIGHT}, {0, 0, 0},          {1, -20000, 0},    {1, 20000, 0},     {1, -20001, UP},
-    {1, 20001, DOWN},  {1, -32768, UP},    {1, 32767, DOWN},  {1, 19999, 0},
+    {0, -20000, 0},    {0, 20000, 0},   {0, -20001, LEFT}, {0, 20001, RIGHT}, {0, -32768, LEFT},
+    {0, 32767, RIGHT}, {0, 0, 0},       {1, -20000, 0},    {1, 20000, 0},     {1, -20001, UP},
+    {1, 20001, DOWN},  {1, -32768, UP}, {1, 32767, DOWN},  {1, 19999, 0},
 };
 
 TEST_F(PadTest, AxisThresholdsAreStrictOnBothPads) {

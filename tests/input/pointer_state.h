@@ -9,9 +9,7 @@ struct Pointer {
   int x;
   int y;
   int button;
-  bool operator==(const Pointer& other) const {
-    return x == other.x && y == other.y && button == other.button;
-  }
+  bool operator==(const Pointer& other) const { return x == other.x && y == other.y && button == other.button; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Pointer& pointer) {

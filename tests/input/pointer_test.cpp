@@ -5,9 +5,9 @@
 #include <string>
 
 #include "input/input.h"
-#include "tests/support/touch_script.h"
 #include "tests/input/pointer_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 
 namespace {
 
@@ -61,9 +61,8 @@ struct ScaleCase {
 
 // Pen down throughout, so the offsets stay 0.
 const ScaleCase SCALE_CASES[] = {
-    {2075, 2075, {160, 120, 1}}, {200, 200, {0, 240, 1}},      {3950, 3950, {320, 0, 1}},
-    {1000, 1000, {68, 189, 1}},  {0, 0, {-17, 252, 1}},        {188, 184, {-1, 241, 1}},
-    {4000, 4000, {324, -3, 1}},  {65535, 65535, {5575, -3941, 1}},
+    {2075, 2075, {160, 120, 1}}, {200, 200, {0, 240, 1}},  {3950, 3950, {320, 0, 1}},  {1000, 1000, {68, 189, 1}},
+    {0, 0, {-17, 252, 1}},       {188, 184, {-1, 241, 1}}, {4000, 4000, {324, -3, 1}}, {65535, 65535, {5575, -3941, 1}},
 };
 
 TEST_F(PointerTest, ScalesRawToScreenPixelsWithoutClamping) {
@@ -111,7 +110,7 @@ struct CalibrationCase {
 };
 
 const CalibrationCase CALIBRATION_CASES[] = {
-    {"RawZero", {0, 0, {-13, 255, 0}}, {2075, 2075, {164, 123, 1}}},  // offsets -4, -3
+    {"RawZero", {0, 0, {-13, 255, 0}}, {2075, 2075, {164, 123, 1}}},    // offsets -4, -3
     {"Centre", {2075, 2075, {120, 90, 0}}, {200, 200, {-40, 210, 1}}},  // offsets 40, 30
     {"CentreThenCorner", {2075, 2075, {120, 90, 0}}, {3950, 3950, {280, -30, 1}}},
     {"LowEnd", {200, 200, {0, 240, 0}}, {2075, 2075, {160, 120, 1}}},  // offsets 0, 0
@@ -228,4 +227,3 @@ TEST_F(PointerTest, GettersGiveTheLatestUpdateEveryTime) {
     EXPECT_EQ(1, PointerEnabled());
   }
 }
-

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "input/input.h"
+#include "platform/touch.h"
 #include "platform/touch_device.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
 #include "text/text_internal.h"
-#include "platform/touch.h"
 
 // ---- the touch sample ----
 
@@ -33,9 +33,9 @@ class TouchSampleRead : public SdlTest {};
 // Two samples as the driver writes them, little-endian, read through the handheld's device
 // calls from a FIFO standing in for the character device.
 TEST_F(TouchSampleRead, DecodesLittleEndianSamples) {
-  const unsigned char bytes[32] = {
-      0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-      0xEE, 0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char bytes[32] = {0x01, 0x00, 0x1B, 0x08, 0x6E, 0x0F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                   0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0x00, 0x00, 0xC8, 0x00, 0x34, 0xF2,
+                                   0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
   ASSERT_EQ(0, mkfifo("wm97xx", 0600));
   int writer = open("wm97xx", O_RDWR);  // a writer there from the start
   ASSERT_NE(-1, writer);

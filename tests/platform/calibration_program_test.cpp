@@ -10,20 +10,20 @@
 #include "calibrate/calibrate.h"
 #include "input/input.h"
 #include "session/road.h"
+#include "testmode/test_pages.h"
 #include "tests/calibrate/consumers.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
 #include "tests/support/test_support.h"
-#include "testmode/test_pages.h"
 
 namespace {
 
 const long long FRAME_US = 33000;
 const int CLICK = 18, BUTTON_R = 11, BUTTON_A = 12, BUTTON_X = 14;
-const int HELD_FRAMES = 7;     // a touch: this many frames of reports with the pen down
-const int TOUCH_FRAMES = 12;   // from one touch's start to the next
-const int FIT_START = 10;      // the first touch's first frame
-const int CHECK_START = 80;    // the first check touch's
+const int HELD_FRAMES = 7;    // a touch: this many frames of reports with the pen down
+const int TOUCH_FRAMES = 12;  // from one touch's start to the next
+const int FIT_START = 10;     // the first touch's first frame
+const int CHECK_START = 80;   // the first check touch's
 const int KEY_A_AT = 68, KEY_X_AT = 72;
 unsigned fakeNow;
 

@@ -10,8 +10,8 @@ std::string EvemuTouchPanel(const char* name, int xMin, int xMax, int yMin, int 
 // A panel whose pen comes from ABS_PRESSURE 0..1023 alone: no touch button.
 std::string EvemuPressurePanel(const char* name, int xMax, int yMax);
 std::string EvemuPanelWithoutY(const char* name);  // BTN_TOUCH and ABS_X only
-std::string EvemuKeyboard(const char* name);      // a few keys, no axes
-std::string EvemuAxesOnly(const char* name);      // ABS_X and ABS_Y, no pen state at all
+std::string EvemuKeyboard(const char* name);       // a few keys, no axes
+std::string EvemuAxesOnly(const char* name);       // ABS_X and ABS_Y, no pen state at all
 // Pointing devices without BTN_TOUCH: a tablet (BTN_LEFT, REL_WHEEL), a pen tablet
 // (BTN_TOOL_PEN), a mouse (REL_X and REL_Y) and a mouse that also reports ABS_X and ABS_Y.
 std::string EvemuTablet(const char* name);

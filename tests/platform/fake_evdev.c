@@ -48,8 +48,8 @@ struct FakeDevice {
   struct input_event queue[FAKE_EVENTS];
   int queueHead;
   int queueTail;
-  int dropping;  // 1 while the events that happen are lost
-  int broken;    // every ioctl but EVIOCGVERSION fails
+  int dropping;      // 1 while the events that happen are lost
+  int broken;        // every ioctl but EVIOCGVERSION fails
   long long vanish;  // -1: never
   long long opened;  // real microseconds at the open
 };
@@ -160,8 +160,7 @@ static int FakeOwnsDir(const char* path) {
   if (!fake.configured) return 0;
   for (size_t i = 0; i < sizeof OWNED_DIRS / sizeof OWNED_DIRS[0]; ++i) {
     size_t length = strlen(OWNED_DIRS[i]);
-    if (strncmp(path, OWNED_DIRS[i], length) == 0 && (path[length] == '/' || path[length] == '\0'))
-      return 1;
+    if (strncmp(path, OWNED_DIRS[i], length) == 0 && (path[length] == '/' || path[length] == '\0')) return 1;
   }
   return 0;
 }
@@ -233,8 +232,9 @@ static int ParseDevice(struct FakeDevice* device, const char* file) {
     } else if (strncmp(line, "A: ", 3) == 0) {
       unsigned code;
       struct input_absinfo info = {0};
-      if (sscanf(rest, "%x %d %d %d %d %d", &code, &info.minimum, &info.maximum, &info.fuzz,
-                 &info.flat, &info.resolution) == 6 && code < ABS_CNT) {
+      if (sscanf(rest, "%x %d %d %d %d %d", &code, &info.minimum, &info.maximum, &info.fuzz, &info.flat,
+                 &info.resolution) == 6 &&
+          code < ABS_CNT) {
         device->abs[code] = info;
       }
     } else if (strncmp(line, "E: ", 3) == 0) {

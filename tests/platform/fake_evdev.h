@@ -11,9 +11,9 @@
 //   # fake: broken        an input-event device (EVIOCGVERSION answers) whose every other
 //                         ioctl fails with EIO, so that setting it up fails
 // An event is delivered once its time has come; one whose time came before the open only
-// shows in the device state. Time runs from the open, or is set by the test. While devices are configured, /dev/input and /dev/touchscreen hold those alone.
-// Linked into a test program, or preloaded (LD_PRELOAD, qemu-arm -E LD_PRELOAD=) with the
-// devices in the FAKE_EVDEV environment variable.
+// shows in the device state. Time runs from the open, or is set by the test. While devices are configured, /dev/input
+// and /dev/touchscreen hold those alone. Linked into a test program, or preloaded (LD_PRELOAD, qemu-arm -E LD_PRELOAD=)
+// with the devices in the FAKE_EVDEV environment variable.
 #pragma once
 
 #ifdef __cplusplus
@@ -27,7 +27,7 @@ void FakeEvdevConfigure(const char* devices);
 // The test's clock in microseconds, for every device from now on; before the first call,
 // each device's time is the real time since its open.
 void FakeEvdevSetTime(long long microseconds);
-int FakeEvdevOpens(const char* path);  // opens of the path since it was configured
+int FakeEvdevOpens(const char* path);     // opens of the path since it was configured
 int FakeEvdevGrabs(const char* path);     // times the device was taken exclusively (EVIOCGRAB)
 int FakeEvdevReleases(const char* path);  // and given back
 

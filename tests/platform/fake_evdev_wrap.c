@@ -26,9 +26,8 @@ static void* FakeRealCall(const char* name) {
     const char* name;
     void* call;
   } CALLS[] = {
-      {"open", (void*)__real_open},       {"close", (void*)__real_close},
-      {"read", (void*)__real_read},       {"ioctl", (void*)__real_ioctl},
-      {"poll", (void*)__real_poll},       {"opendir", (void*)__real_opendir},
+      {"open", (void*)__real_open},       {"close", (void*)__real_close},       {"read", (void*)__real_read},
+      {"ioctl", (void*)__real_ioctl},     {"poll", (void*)__real_poll},         {"opendir", (void*)__real_opendir},
       {"readdir", (void*)__real_readdir}, {"closedir", (void*)__real_closedir},
   };
   for (size_t i = 0; i < sizeof CALLS / sizeof CALLS[0]; ++i) {

@@ -8,9 +8,9 @@
 #include "app/modes.h"
 #include "app/options.h"
 #include "platform/touch_device.h"
+#include "screen/screen.h"
 #include "session/road.h"
 #include "session/session.h"
-#include "screen/screen.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
 #include "tests/support/test_support.h"
@@ -76,7 +76,7 @@ static bool Has(const std::vector<std::string>& lines, const std::string& line) 
 }
 
 TEST_F(EvdevProgramTest, ThePointerFollowsThePanelThroughBothDemos) {
-  std::string events = PenAt(1, 1, 160, 120) + PenAt(13, -1, 200, 120) +  // demo one: pull
+  std::string events = PenAt(1, 1, 160, 120) + PenAt(13, -1, 200, 120) +   // demo one: pull
                        PenAt(18, -1, 160, 120) + PenAt(30, -1, 100, 150);  // demo two: drag
   WriteFile("panel.evemu", EvemuTouchPanel("Fine Panel", 0, 3190, 0, 2390) + events);
   FakeEvdevConfigure(("/dev/input/event0=" + dir + "/panel.evemu").c_str());
@@ -88,8 +88,7 @@ TEST_F(EvdevProgramTest, ThePointerFollowsThePanelThroughBothDemos) {
             testing::internal::GetCapturedStdout());
 
   std::vector<std::string> lines = RunTo(&loop, 17);
-  EXPECT_TRUE(Has(lines, "Pointer X: 200") && Has(lines, "Pointer Y: 120") &&
-              Has(lines, "Pointer Button: 1"))
+  EXPECT_TRUE(Has(lines, "Pointer X: 200") && Has(lines, "Pointer Y: 120") && Has(lines, "Pointer Button: 1"))
       << testing::PrintToString(lines);
   Sprite* square = ScreenGetSprite(loop.screen, 1);
   EXPECT_EQ(80, square->width);

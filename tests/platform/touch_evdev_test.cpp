@@ -13,11 +13,11 @@
 
 #include "input/input.h"
 #include "platform/platform.h"
+#include "platform/touch.h"
 #include "platform/touch_device.h"
 #include "tests/platform/evemu_text.h"
 #include "tests/platform/fake_evdev.h"
 #include "tests/support/test_support.h"
-#include "platform/touch.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ struct Pointer {
   int button;
 };
 
-bool operator==(const Pointer& a, const Pointer& b) {
-  return a.x == b.x && a.y == b.y && a.button == b.button;
-}
+bool operator==(const Pointer& a, const Pointer& b) { return a.x == b.x && a.y == b.y && a.button == b.button; }
 
 std::ostream& operator<<(std::ostream& out, const Pointer& p) {
   return out << "(" << p.x << ", " << p.y << ", pen " << p.button << ")";
@@ -117,12 +115,11 @@ struct ChoiceCase {
   std::string output;
   Pointer first;  // after the first update with the pen down; (0, 0) up when nothing opened
   std::vector<std::pair<const char*, int>> opens;  // of each path; the others stay unopened
-  const char* source;  // the device that messages and a recording name
+  const char* source;                              // the device that messages and a recording name
 };
 
 TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel) {
-  const std::string CHOSEN_4 =
-      "Touch: /dev/input/event4 \"Panel A\" X 0..4095, Y 0..4095, pen from BTN_TOUCH\n";
+  const std::string CHOSEN_4 = "Touch: /dev/input/event4 \"Panel A\" X 0..4095, Y 0..4095, pen from BTN_TOUCH\n";
   const std::string CHOSEN_10 =
       "Touch: /dev/input/event10 \"Panel B\" X -1000..1000, Y 300..3800, pen from BTN_TOUCH\n";
   const std::string REFUSED_3 = "Touch: /dev/input/event3 \"Panel Without Y\" has no ABS_Y; not used\n";
@@ -133,19 +130,21 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
   const char* const E10 = "/dev/input/event10";
   const ChoiceCase cases[] = {
       // the pressure-only panel and the keys are passed over without a word
-      {"found", false, nullptr, nullptr, (REFUSED_3 + CHOSEN_4), {319, 0, 1},
-       {{E1, 1}, {E2, 1}, {E3, 1}, {E4, 1}}, E4},
+      {"found", false, nullptr, nullptr, (REFUSED_3 + CHOSEN_4), {319, 0, 1}, {{E1, 1}, {E2, 1}, {E3, 1}, {E4, 1}}, E4},
       {"raw device first", true, nullptr, nullptr, "", {100, 50, 1}, {{RAW_PATH, 1}}, RAW_PATH},
       {"option over the raw device", true, E10, nullptr, CHOSEN_10, {0, 239, 1}, {{E10, 1}}, E10},
-      {"environment over the raw device", true, nullptr, E10, CHOSEN_10, {0, 239, 1},
-       {{E10, 1}}, E10},
+      {"environment over the raw device", true, nullptr, E10, CHOSEN_10, {0, 239, 1}, {{E10, 1}}, E10},
       {"option over the environment", false, E4, E10, CHOSEN_4, {319, 0, 1}, {{E4, 1}}, E4},
       // looked at as an event device first, then opened as the raw one
-      {"option naming the raw device", true, RAW_PATH, nullptr, "", {100, 50, 1}, {{RAW_PATH, 2}},
-       RAW_PATH},
+      {"option naming the raw device", true, RAW_PATH, nullptr, "", {100, 50, 1}, {{RAW_PATH, 2}}, RAW_PATH},
       {"option without ABS_Y", true, E3, nullptr, REFUSED_3, {0, 0, 0}, {{E3, 1}}, E3},
-      {"option naming nothing", true, "/dev/input/event7", nullptr,
-       "Touch: cannot open /dev/input/event7: No such file or directory\n", {0, 0, 0}, {},
+      {"option naming nothing",
+       true,
+       "/dev/input/event7",
+       nullptr,
+       "Touch: cannot open /dev/input/event7: No such file or directory\n",
+       {0, 0, 0},
+       {},
        "/dev/input/event7"},
   };
   // listed out of order, event10 before event2 as a plain sort of the names would put it
@@ -159,7 +158,8 @@ TEST_F(TouchEvdevTest, ChoosesTheOptionTheEnvironmentTheRawDeviceOrTheFirstPanel
   for (const ChoiceCase& item : cases) {
     SCOPED_TRACE(item.what);
     auto devices = panels;
-    if (item.raw) devices.push_back({RAW_PATH, RawSample(TouchRestSample()) + RawSample(TouchSampleForPoint(1, 100, 50))});
+    if (item.raw)
+      devices.push_back({RAW_PATH, RawSample(TouchRestSample()) + RawSample(TouchSampleForPoint(1, 100, 50))});
     Devices(devices);
     if (item.option != nullptr) TouchDeviceSetPath(item.option);
     if (item.environment != nullptr) setenv("TAPWISE_TOUCH", item.environment, 1);
@@ -197,29 +197,36 @@ TEST_F(TouchEvdevTest, APointingDeviceOnlyWhereNoPanelIsAndNeverAMouse) {
   const std::string tablet = EvemuTablet("Tablet");
   const std::string pen = EvemuPenPointer("Pen");
   const std::string panel = EvemuTouchPanel("Panel", 0, 4095, 0, 4095);
-  const std::string TABLET_4 =
-      "Touch: /dev/input/event4 \"Tablet\" X 0..32767, Y 0..32767, pen from BTN_LEFT\n";
+  const std::string TABLET_4 = "Touch: /dev/input/event4 \"Tablet\" X 0..32767, Y 0..32767, pen from BTN_LEFT\n";
   const PointerChoiceCase cases[] = {
       // every device is looked at for a panel first, then those without a touch button for
       // a pointing device
       {"a tablet after keys and mice",
-       {{E1, keys}, {E2, mouse}, {E3, absoluteMouse}, {E4, tablet}, {E5, pen}}, nullptr, TABLET_4,
+       {{E1, keys}, {E2, mouse}, {E3, absoluteMouse}, {E4, tablet}, {E5, pen}},
+       nullptr,
+       TABLET_4,
        {{E1, 2}, {E2, 2}, {E3, 2}, {E4, 2}, {E5, 1}}},
-      {"a panel before a tablet with a lower number", {{E1, tablet}, {E6, panel}}, nullptr,
+      {"a panel before a tablet with a lower number",
+       {{E1, tablet}, {E6, panel}},
+       nullptr,
        "Touch: /dev/input/event6 \"Panel\" X 0..4095, Y 0..4095, pen from BTN_TOUCH\n",
        {{E1, 1}, {E6, 1}}},
-      {"a pen tool", {{E2, mouse}, {E5, pen}}, nullptr,
+      {"a pen tool",
+       {{E2, mouse}, {E5, pen}},
+       nullptr,
        "Touch: /dev/input/event5 \"Pen\" X 0..32767, Y 0..32767, pen from BTN_TOOL_PEN\n",
        {{E2, 2}, {E5, 2}}},
       {"mice alone", {{E2, mouse}, {E3, absoluteMouse}}, nullptr, "", {{E2, 2}, {E3, 2}}},
       {"an unreadable device is named before the tablet is taken",
-       {{E1, panel + "# fake: denied\n"}, {E4, tablet}}, nullptr,
+       {{E1, panel + "# fake: denied\n"}, {E4, tablet}},
+       nullptr,
        "Touch: no read permission for /dev/input/event1; no touch panel found\n" + TABLET_4,
        {{E1, 1}, {E4, 2}}},
       {"a tablet chosen", {{E4, tablet}, {E6, panel}}, E4, TABLET_4, {{E4, 1}}},
-      {"a mouse chosen", {{E2, mouse}}, E2,
-       "Touch: /dev/input/event2 \"Mouse\" has no ABS_X; not used\n", {{E2, 1}}},
-      {"a mouse with absolute axes chosen", {{E3, absoluteMouse}}, E3,
+      {"a mouse chosen", {{E2, mouse}}, E2, "Touch: /dev/input/event2 \"Mouse\" has no ABS_X; not used\n", {{E2, 1}}},
+      {"a mouse with absolute axes chosen",
+       {{E3, absoluteMouse}},
+       E3,
        "Touch: /dev/input/event3 \"Absolute Mouse\" has neither BTN_TOUCH nor ABS_PRESSURE; not "
        "used\n",
        {{E3, 1}}},
@@ -300,12 +307,14 @@ TEST_F(TouchEvdevTest, PenFromTheTouchButtonOrFromPressureWhereThereIsNone) {
     Pointer expected[4];  // after updates at 33, 66, 99 and 132 ms
   };
   const PenCase cases[] = {
-      {"touch button (its ABS_PRESSURE stays 0)", FinePanel(),
-       EvemuFrame(10000, 1, 300, 400) + EvemuFrame(40000, 0, 310, 400) +
-           EvemuFrame(70000, 1, 500, 600) + EvemuFrame(100000, -1, 700, 600),
+      {"touch button (its ABS_PRESSURE stays 0)",
+       FinePanel(),
+       EvemuFrame(10000, 1, 300, 400) + EvemuFrame(40000, 0, 310, 400) + EvemuFrame(70000, 1, 500, 600) +
+           EvemuFrame(100000, -1, 700, 600),
        "Touch: /dev/input/event0 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
        {{30, 40, 1}, {31, 40, 0}, {50, 60, 1}, {70, 60, 1}}},
-      {"pressure", EvemuPressurePanel("Pressure Panel", 3190, 2390),
+      {"pressure",
+       EvemuPressurePanel("Pressure Panel", 3190, 2390),
        EvemuPressureFrame(10000, 200, 300, 400) + EvemuPressureFrame(40000, 0, 310, 400) +
            EvemuPressureFrame(70000, 1, 500, 600) + EvemuPressureFrame(100000, 0, 500, 600),
        "Touch: /dev/input/event0 \"Pressure Panel\" X 0..3190, Y 0..2390, pen from ABS_PRESSURE "
@@ -373,8 +382,8 @@ TEST_F(TouchEvdevTest, TheRangeEndsMeetTheScreenEdges) {
     int xMin, xMax, yMin, yMax;
   };
   for (const Range& range : {Range{0, 4095, 0, 4095}, Range{-1000, 1000, 300, 3800}}) {
-    SCOPED_TRACE(testing::Message() << "X " << range.xMin << ".." << range.xMax << ", Y "
-                                    << range.yMin << ".." << range.yMax);
+    SCOPED_TRACE(testing::Message() << "X " << range.xMin << ".." << range.xMax << ", Y " << range.yMin << ".."
+                                    << range.yMax);
     const struct {
       int x, y;
       Pointer expected;
@@ -407,9 +416,9 @@ TEST_F(TouchEvdevTest, TheRangeEndsMeetTheScreenEdges) {
 // When the reader's buffer overflows, the kernel drops the unread events and says so;
 // libevdev then asks the device for its state, which knows the lost frame and the one after.
 TEST_F(TouchEvdevTest, DroppedEventsAreRecoveredFromTheDeviceState) {
-  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1100, 1000) +
-                       "# fake: lost\n" + EvemuFrame(50000, 0, 1500, 500) +
-                       EvemuFrame(60000, -1, 1600, 500) + EvemuFrame(70000, 1, 2000, 2000);
+  std::string events = EvemuFrame(10000, 1, 1000, 1000) + EvemuFrame(40000, -1, 1100, 1000) + "# fake: lost\n" +
+                       EvemuFrame(50000, 0, 1500, 500) + EvemuFrame(60000, -1, 1600, 500) +
+                       EvemuFrame(70000, 1, 2000, 2000);
   Devices({{PANEL, FinePanel() + events}});
   Start();
   EXPECT_EQ(REST, StepAt(0));
@@ -422,8 +431,8 @@ TEST_F(TouchEvdevTest, DroppedEventsAreRecoveredFromTheDeviceState) {
 // and the lost frame is counted as a drop.
 TEST_F(TouchEvdevTest, EachReportKeepsItsTimeAndTheDeviceValues) {
   std::string events = EvemuFrame(5000, 1, 1000, 1000) + EvemuFrame(15000, -1, 1010, 990) +
-                       EvemuFrame(25000, -1, 1020, 980) + "# fake: lost\n" +
-                       EvemuFrame(40000, -1, 1500, 500) + EvemuFrame(50000, 0, 1600, 400);
+                       EvemuFrame(25000, -1, 1020, 980) + "# fake: lost\n" + EvemuFrame(40000, -1, 1500, 500) +
+                       EvemuFrame(50000, 0, 1600, 400);
   Devices({{PANEL, FinePanel() + events}});
   Start();
   const TouchDeviceInfo& info = TouchDeviceDescribe();
@@ -470,8 +479,7 @@ TEST_F(TouchEvdevTest, AVanishedDeviceLeavesThePenUpWhereItWasWithOneMessage) {
   testing::internal::CaptureStdout();
   EXPECT_EQ((Pointer{120, 110, 1}), StepAt(2 * FRAME_US));
   for (int step = 3; step < 6; ++step) EXPECT_EQ((Pointer{120, 110, 0}), StepAt(step * FRAME_US));
-  EXPECT_EQ("Touch: /dev/input/event0 has gone; the pen stays up\n",
-            testing::internal::GetCapturedStdout());
+  EXPECT_EQ("Touch: /dev/input/event0 has gone; the pen stays up\n", testing::internal::GetCapturedStdout());
   EXPECT_EQ(1, PointerEnabled());
 }
 
@@ -515,14 +523,15 @@ TEST_F(TouchEvdevTest, ControlCharactersOfADeviceNameAreShownAsQuestionMarks) {
   } NAMES[] = {
       {"Evil\x1b]0;owned\x07 Panel", "Evil?]0;owned? Panel"},
       {"\x1b[2J\x1b[H\x7fPanel", "?[2J?[H?Panel"},
-      {"Panel \xc2\x9b" "31m", "Panel ?31m"},  // CSI as a C1 character in UTF-8
-      {"Écran tactile", "Écran tactile"},         // other UTF-8 stays
+      {"Panel \xc2\x9b"
+       "31m",
+       "Panel ?31m"},                      // CSI as a C1 character in UTF-8
+      {"Écran tactile", "Écran tactile"},  // other UTF-8 stays
   };
   for (const auto& item : NAMES) {
     SCOPED_TRACE(item.shown);
     Devices({{PANEL, EvemuTouchPanel(item.name, 0, 3190, 0, 2390)}});
-    EXPECT_EQ(std::string("Touch: /dev/input/event0 \"") + item.shown +
-                  "\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
+    EXPECT_EQ(std::string("Touch: /dev/input/event0 \"") + item.shown + "\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n",
               Start());
     InputQuit();
   }
@@ -579,13 +588,15 @@ TEST_F(TouchEvdevTest, APermissionErrorNamesTheDeviceAndTheRight) {
   };
   const PermissionCase cases[] = {
       {"chosen", PANEL, {{PANEL, denied}}, "Touch: no read permission for /dev/input/event0\n"},
-      {"found", nullptr, {{PANEL, denied}},
-       "Touch: no read permission for /dev/input/event0; no touch panel found\n"},
-      {"three found", nullptr,
+      {"found", nullptr, {{PANEL, denied}}, "Touch: no read permission for /dev/input/event0; no touch panel found\n"},
+      {"three found",
+       nullptr,
        {{"/dev/input/event5", denied}, {PANEL, denied}, {"/dev/input/event1", denied}},
        "Touch: no read permission for /dev/input/event0 and 2 more input devices; no touch "
        "panel found\n"},
-      {"another one readable", nullptr, {{PANEL, denied}, {"/dev/input/event1", allowed}},
+      {"another one readable",
+       nullptr,
+       {{PANEL, denied}, {"/dev/input/event1", allowed}},
        "Touch: /dev/input/event1 \"Fine Panel\" X 0..3190, Y 0..2390, pen from BTN_TOUCH\n"},
   };
   for (const PermissionCase& item : cases) {

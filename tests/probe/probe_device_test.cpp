@@ -78,8 +78,8 @@ std::string LineOf(const std::string& text, const std::string& start) {
 std::string Touch(long long ms, int every, const std::vector<std::pair<int, int>>& points) {
   std::string events;
   for (size_t i = 0; i < points.size(); ++i) {
-    events += EvemuFrame(1000 * (ms + every * static_cast<long long>(i)), i == 0 ? 1 : -1,
-                         points[i].first, points[i].second);
+    events +=
+        EvemuFrame(1000 * (ms + every * static_cast<long long>(i)), i == 0 ? 1 : -1, points[i].first, points[i].second);
   }
   return events;
 }
@@ -164,24 +164,36 @@ TEST_F(ProbeDeviceTest, FiguresOfTheKernelsTimesAndTheDevicesUnits) {
   std::vector<std::pair<int, int>> still;
   for (int i = 0; i < 80; ++i) still.push_back({i % 2 ? 1010 : 1000, i % 2 ? 1020 : 1000});
   const PanelCase cases[] = {
-      {"a report every 5 ms", Touch(10, 5, Along(100, 500, 500, 10, 5)) + EvemuLift(1000 * 520), 0, 0,
+      {"a report every 5 ms",
+       Touch(10, 5, Along(100, 500, 500, 10, 5)) + EvemuLift(1000 * 520),
+       0,
+       0,
        {"report interval, pen down: min 5.000, median 5.000, 99th percentile 5.000, max 5.000 ms "
         "(99 intervals); 200.0 per second at the median",
         "report rate: 200.0 per second at the 99th-percentile interval; at least 60 per second: pass",
         "longest gap, pen down: 5.000 ms; at most 33 ms: pass"}},
-      {"an 80 ms gap in a stroke", Touch(10, 5, Along(10, 1000, 1000, 0, 0)) + secondHalf + EvemuLift(1000 * 200),
-       0, 0,
+      {"an 80 ms gap in a stroke",
+       Touch(10, 5, Along(10, 1000, 1000, 0, 0)) + secondHalf + EvemuLift(1000 * 200),
+       0,
+       0,
        {"report interval, pen down: min 5.000, median 5.000, 99th percentile 80.000, max 80.000 ms "
         "(19 intervals); 200.0 per second at the median",
         "longest gap, pen down: 80.000 ms; at most 33 ms: FAIL"}},
-      {"a bent stroke", Touch(10, 10, bent) + EvemuLift(1000 * 230), 95.7, 71.7,
+      {"a bent stroke",
+       Touch(10, 10, bent) + EvemuLift(1000 * 230),
+       95.7,
+       71.7,
        {"line deviation: 5.00 px (1.500 mm) from the best line, worst of 1 stroke; at most 1 mm: FAIL"}},
       {"a 2 ms lift and a 2 ms touch",
        Touch(10, 5, Along(9, 1000, 1000, 0, 0)) + EvemuLift(1000 * 55) + Touch(57, 5, Along(9, 1000, 1000, 0, 0)) +
            EvemuLift(1000 * 110) + Touch(300, 5, Along(1, 2000, 2000, 0, 0)) + EvemuLift(1000 * 302),
-       0, 0,
+       0,
+       0,
        {"bounces: 2 (1 pen-up, 1 pen-down, shorter than 30 ms); at most 0: FAIL"}},
-      {"held still", Touch(10, 5, still) + EvemuLift(1000 * 420), 95.7, 71.7,
+      {"held still",
+       Touch(10, 5, still) + EvemuLift(1000 * 420),
+       95.7,
+       71.7,
        {"held still: 80 reports in 1 holds, standard deviation x 5.00, y 10.00 units",
         "jitter held still: 1.12 px (0.335 mm) from the mean, worst of 1 hold; at most 0.5 mm: pass"}},
   };
@@ -223,9 +235,9 @@ TEST_F(ProbeDeviceTest, DroppedReportsAreCountedAndTheStateRecovered) {
 TEST_F(ProbeDeviceTest, ReplayOfAProbeRecordingGivesTheSameOutput) {
   std::vector<std::pair<int, int>> still;
   for (int i = 0; i < 60; ++i) still.push_back({2000 + (i % 3), 1500 - (i % 2) * 4});
-  std::string events = Touch(10, 5, Along(60, 300, 300, 40, 20)) + EvemuLift(1000 * 320) +
-                       Touch(322, 5, still) + EvemuLift(1000 * 640) + Touch(700, 7, Along(30, 3000, 100, -90, 70)) +
-                       "# fake: lost\n" + EvemuFrame(1000 * 920, -1, 500, 2000) + EvemuLift(1000 * 940);
+  std::string events = Touch(10, 5, Along(60, 300, 300, 40, 20)) + EvemuLift(1000 * 320) + Touch(322, 5, still) +
+                       EvemuLift(1000 * 640) + Touch(700, 7, Along(30, 3000, 100, -90, 70)) + "# fake: lost\n" +
+                       EvemuFrame(1000 * 920, -1, 500, 2000) + EvemuLift(1000 * 940);
   Panel(events);
   TouchDeviceSetPath(PANEL);
   ProbeOptions live = Options(2);
@@ -295,7 +307,8 @@ TEST_F(ProbeDeviceTest, ListDevicesSaysWhatEachIsAndWhyItIsNoPen) {
        "BTN_LEFT (a search takes another first)\n"
        "/dev/input/event10 \"Second Panel\": X 0..4095, Y 0..4095, pressure 0..255, BTN_TOUCH; the pen: "
        "the first panel a search finds\n"},
-      {"no panel", {{"/dev/input/event6", EvemuTablet("Tablet")}, {"/dev/input/event7", EvemuMouse("Mouse")}},
+      {"no panel",
+       {{"/dev/input/event6", EvemuTablet("Tablet")}, {"/dev/input/event7", EvemuMouse("Mouse")}},
        TABLET_TAKEN + MOUSE},
       {"no panel and a pen tablet after",
        {{"/dev/input/event6", EvemuTablet("Tablet")},
@@ -363,9 +376,10 @@ TEST_F(ProbeDeviceTest, RawDeviceReportsAtTheTimesItsReadsComplete) {
   EXPECT_EQ(0, status);
   EXPECT_EQ(schedule.size(), written) << "a write never read";
   // pen-down intervals: five of 8 ms, one of 16 over the short read, one of 40, three of 8
-  EXPECT_EQ("report interval, pen down: min 8.000, median 8.000, 99th percentile 40.000, max 40.000 ms "
-            "(10 intervals); 125.0 per second at the median",
-            LineOf(output, "report interval, pen down:"))
+  EXPECT_EQ(
+      "report interval, pen down: min 8.000, median 8.000, 99th percentile 40.000, max 40.000 ms "
+      "(10 intervals); 125.0 per second at the median",
+      LineOf(output, "report interval, pen down:"))
       << output;
   EXPECT_EQ("lost reads: 1 (0 failed, 1 short, 0 dropped); at most 0: FAIL", LineOf(output, "lost reads:"));
   EXPECT_EQ("device \"\": no axes stated, the pointer's fixed scaling", LineOf(output, "device "));

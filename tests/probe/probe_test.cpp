@@ -15,9 +15,9 @@
 
 #include "app/modes.h"
 #include "app/options.h"
-#include "screen/capture.h"
 #include "probe/probe.h"
 #include "probe/probe_picture.h"
+#include "screen/capture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/touch_script.h"
 
@@ -46,8 +46,7 @@ void Feed(ProbeStats* stats, const std::vector<Rep>& reps) {
   for (const Rep& rep : reps) {
     TouchRead read = {};
     read.kind = TOUCH_READ_SAMPLE;
-    TouchReport report = {static_cast<uint64_t>(std::llround(rep.ms * 1000)), rep.pen,
-                          {rep.x, rep.y, rep.pressure}};
+    TouchReport report = {static_cast<uint64_t>(std::llround(rep.ms * 1000)), rep.pen, {rep.x, rep.y, rep.pressure}};
     read.reportCount = 1;
     ProbeAddRead(stats, read, &report, 1);
   }
@@ -133,12 +132,9 @@ TEST(ProbeStatsTest, BouncesAtTheReportsOwnTimes) {
     double under;  // the threshold
     int up, down;
   } cases[] = {
-      {"a 2 ms lift", 2, 100, 30, 1, 0},
-      {"a 29.999 ms lift", 29.999, 100, 30, 1, 0},
-      {"a 30 ms lift", 30, 100, 30, 0, 0},
-      {"a 2 ms touch", 200, 2, 30, 0, 1},
-      {"both, under 1 ms", 0.5, 0.5, 1, 1, 1},
-      {"both, under a lower threshold", 2, 2, 2, 0, 0},
+      {"a 2 ms lift", 2, 100, 30, 1, 0},       {"a 29.999 ms lift", 29.999, 100, 30, 1, 0},
+      {"a 30 ms lift", 30, 100, 30, 0, 0},     {"a 2 ms touch", 200, 2, 30, 0, 1},
+      {"both, under 1 ms", 0.5, 0.5, 1, 1, 1}, {"both, under a lower threshold", 2, 2, 2, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,8 +153,11 @@ TEST(ProbeStatsTest, BouncesAtTheReportsOwnTimes) {
 
 // A clock that goes back gives no interval and no wrapped time.
 TEST(ProbeStatsTest, ReportTimesThatGoBackAreCountedNotTaken) {
-  std::vector<Rep> reps = {{10, 1, 1000, 1000, 0}, {20, 1, 1000, 1000, 0}, {15, 1, 1000, 1000, 0},
-                           {25, 1, 1000, 1000, 0}, {26, 0, 1000, 1000, 0}};
+  std::vector<Rep> reps = {{10, 1, 1000, 1000, 0},
+                           {20, 1, 1000, 1000, 0},
+                           {15, 1, 1000, 1000, 0},
+                           {25, 1, 1000, 1000, 0},
+                           {26, 0, 1000, 1000, 0}};
   ProbeSummary s = Summarize(reps);
   EXPECT_EQ(1, s.backwards);
   EXPECT_EQ(2, s.intervals);
@@ -240,7 +239,7 @@ TEST(ProbeStatsTest, GuidedHoldMeasuresJitterAndTheErrorFromItsTarget) {
   ASSERT_EQ(1u, stats.holds.size());
   const ProbeHold& hold = stats.holds[0];
   EXPECT_EQ(1, hold.hasTarget);
-  EXPECT_EQ(80, hold.count);  // 100 to 890 ms
+  EXPECT_EQ(80, hold.count);              // 100 to 890 ms
   EXPECT_NEAR(101.0, hold.pixelX, 1e-9);  // the mean of as many 1006 as 1014
   EXPECT_NEAR(52.0, hold.pixelY, 1e-9);
   EXPECT_NEAR(std::hypot(hold.pixelX - 100, 2.0), hold.errorPx, 1e-9);
@@ -299,8 +298,9 @@ TEST(ProbeSummaryTest, ADeviceNameIsShownWithItsControlCharactersAsQuestionMarks
     ProbeReset(&stats, device, 0, 0, PROBE_KEPT_REPORTS, 0);
     ProbeFinish(&stats);
     char text[4096];
-    ASSERT_GT(ProbeFormatSummary(ProbeSummarize(&stats, PROBE_THRESHOLDS), PROBE_THRESHOLDS, stats.device,
-                                 text, sizeof text), 0);
+    ASSERT_GT(
+        ProbeFormatSummary(ProbeSummarize(&stats, PROBE_THRESHOLDS), PROBE_THRESHOLDS, stats.device, text, sizeof text),
+        0);
     std::string first(text, strcspn(text, "\n"));
     EXPECT_EQ(axes ? "device \"Evil?]0;owned? ?Panel\": X 0..3190, Y 0..2390, pressure 0..255"
                    : "device \"Evil?]0;owned? ?Panel\": no axes stated, the pointer's fixed scaling",
@@ -391,9 +391,10 @@ TEST_F(ProbeRunTest, FrameLoopSessionWithOddClocks) {
                             "     215.000   0   2075   2075      -   120    90\n"
                             "device \"\": no axes stated, the pointer's fixed scaling\n"))
       << output;
-  EXPECT_EQ("report interval, pen down: min 33.000, median 33.000, 99th percentile 33.000, max 33.000 ms "
-            "(3 intervals); 30.3 per second at the median",
-            LineOf(output, "report interval"));
+  EXPECT_EQ(
+      "report interval, pen down: min 33.000, median 33.000, 99th percentile 33.000, max 33.000 ms "
+      "(3 intervals); 30.3 per second at the median",
+      LineOf(output, "report interval"));
   EXPECT_EQ("report rate: 30.3 per second at the 99th-percentile interval; at least 60 per second: FAIL",
             LineOf(output, "report rate"));
   EXPECT_EQ("lost reads: 1 (1 failed, 0 short, 0 dropped); at most 0: FAIL", LineOf(output, "lost reads"));
@@ -422,8 +423,7 @@ TEST_F(ProbeRunTest, WithoutTouchDeviceItSaysSoAndFails) {
   TouchScriptSetMissing(0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(1, ProbeRun(Replay("off.session"), out));
-  EXPECT_EQ("tapwise: no touch device: the session was recorded without one\n",
-            testing::internal::GetCapturedStderr());
+  EXPECT_EQ("tapwise: no touch device: the session was recorded without one\n", testing::internal::GetCapturedStderr());
   EXPECT_EQ("", Output());
 }
 

@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "session/road.h"
 #include "app/modes.h"
-#include "screen/capture.h"
 #include "app/options.h"
 #include "input/input.h"
-#include "session/road.h"
+#include "screen/capture.h"
 #include "screen/screen.h"
+#include "session/road.h"
 #include "tests/support/program_test.h"
 #include "tests/support/test_support.h"
 #include "tests/support/touch_script.h"
@@ -53,9 +52,7 @@ void GrabFrame(Screen* screen, void* context) {
 // with SELECT. A step's touch is "fail" or "short" where the read goes wrong.
 struct Script {
   std::vector<SessionStep> steps;
-  void Pen(int pen, int x, int y, const std::string& events = "") {
-    steps.push_back(PenStep(pen, x, y, events));
-  }
+  void Pen(int pen, int x, int y, const std::string& events = "") { steps.push_back(PenStep(pen, x, y, events)); }
   void Fault(const char* line) { steps.push_back(StepFromLine(line)); }
   Script() {
     for (int i = 0; i < 5; ++i) Pen(0, 0, 239);
@@ -97,8 +94,8 @@ class ReplayProgramTest : public ProgramTest {
   // steps, when given, feed the touch panel and SDL's queue.
   // grab: each frame's pixels and lines go into the result through a hook of the test's,
   // in place of the program's own (which keeps and compares the frame digests).
-  std::vector<Frame> Run(const AppOptions& options, const std::vector<SessionStep>& steps,
-                         size_t limit, bool grab = true) {
+  std::vector<Frame> Run(const AppOptions& options, const std::vector<SessionStep>& steps, size_t limit,
+                         bool grab = true) {
     TouchScriptReset();
     for (const SessionStep& step : steps) {
       if (step.touch.kind == TOUCH_READ_SAMPLE) TouchScriptAppend(step.touch.sample);
@@ -150,8 +147,7 @@ class ReplayProgramTest : public ProgramTest {
     return Run(options, {}, limit);
   }
 
-  static void ExpectSameFrames(const std::vector<Frame>& expected, const std::vector<Frame>& got,
-                               size_t count) {
+  static void ExpectSameFrames(const std::vector<Frame>& expected, const std::vector<Frame>& got, size_t count) {
     ASSERT_EQ(count, got.size());
     for (size_t i = 0; i < count; ++i) {
       EXPECT_EQ(expected[i].lines, got[i].lines) << "frame " << i;
@@ -178,8 +174,7 @@ TEST_F(ReplayProgramTest, ReplayDrawsTheRecordedFramesPixelForPixel) {
   // the drawing times show: some frames took longer than a frame
   bool slowFrame = false;
   for (const Frame& frame : recorded) {
-    slowFrame = slowFrame || std::find(frame.lines.begin(), frame.lines.end(), "Frame Skip : 1") !=
-                                 frame.lines.end();
+    slowFrame = slowFrame || std::find(frame.lines.begin(), frame.lines.end(), "Frame Skip : 1") != frame.lines.end();
   }
   EXPECT_TRUE(slowFrame);
 
@@ -503,8 +498,8 @@ TEST_F(ReplayProgramTest, BadLineEndsTheReplayThereWithItsMessage) {
       {"device gone", "- off", "touch read \"off\" in a session with a touch device"},
   };
   for (const BadLine& bad : cases) {
-    WriteFile("bad.session", "tapwise-session 1\n# two good steps\n- 0/200/3950\n- 1/500/500\n" +
-                                 bad.line + "\n- 1/600/600\n");
+    WriteFile("bad.session",
+              "tapwise-session 1\n# two good steps\n- 0/200/3950\n- 1/500/500\n" + bad.line + "\n- 1/600/600\n");
     Seen seen = ReplayInput("bad.session");
     ASSERT_FALSE(seen.refused) << bad.what;
     EXPECT_EQ(2u, seen.steps.size()) << bad.what;

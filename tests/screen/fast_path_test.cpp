@@ -92,8 +92,7 @@ class FastPathTest : public SdlTest {
   // SDL's blit of the rectangles the screen cuts exactly, over the whole int range.
   static void ReferencePlain(const Sprite& s, SDL_Surface* out) {
     SDL_Rect source, target;
-    if (!PixelClipRects(s.image, s.srcX, s.srcY, s.width, s.height, out, s.x, s.y, &source,
-                         &target)) {
+    if (!PixelClipRects(s.image, s.srcX, s.srcY, s.width, s.height, out, s.x, s.y, &source, &target)) {
       return;
     }
     Uint8 previous = s.image->format->alpha;
@@ -170,8 +169,8 @@ TEST_F(FastPathTest, PlainPathLeavesThePixelsOfTheKeyedBlit) {
     sprite->x = c.x;
     sprite->y = c.y;
     sprite->alpha = c.alpha;
-    SDL_Rect source = {static_cast<Sint16>(c.srcX), static_cast<Sint16>(c.srcY),
-                       static_cast<Uint16>(c.width), static_cast<Uint16>(c.height)};
+    SDL_Rect source = {static_cast<Sint16>(c.srcX), static_cast<Sint16>(c.srcY), static_cast<Uint16>(c.width),
+                       static_cast<Uint16>(c.height)};
     EXPECT_EQ(c.copied, c.alpha == 255 && KeyFreeRegion(screen, image, source));
     std::string where;
     EXPECT_EQ(0, DrawBothWays(sprite, c.pictureAlphaFlag, c.pictureAlpha, &where)) << where;
@@ -297,8 +296,8 @@ TEST_F(FastPathTest, StatusTextLeavesThePixelsOfTheComposedBlit) {
   std::string everyByte;
   for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
   const std::vector<std::vector<std::string>> cases = {
-      {"Volume : 96", "Pointer X: 140", "Pointer Y: 142", "Pointer Button: 1", "222",
-       "Work Time : W00/D00/33", "Frame Skip : 0", "Key Input : 0"},
+      {"Volume : 96", "Pointer X: 140", "Pointer Y: 142", "Pointer Button: 1", "222", "Work Time : W00/D00/33",
+       "Frame Skip : 0", "Key Input : 0"},
       {everyByte.substr(0, 127), everyByte.substr(127)},
       {"a", "", "third line after an empty one"},
       {std::string(200, 'W')},

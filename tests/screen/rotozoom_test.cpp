@@ -16,9 +16,7 @@ namespace {
 const uint16_t BACKGROUND = 0xFFFF;  // never a picture pixel, so anything drawn shows
 const uint16_t KEY = 0x8410;         // mid-grey in RGB565
 
-int TrigEntry(int d, double (*function)(double)) {
-  return static_cast<int>(function(d * 3.14159265 / 180) * 1024);
-}
+int TrigEntry(int d, double (*function)(double)) { return static_cast<int>(function(d * 3.14159265 / 180) * 1024); }
 
 // A picture whose neighbouring pixels all differ; every 7th one holds the colour key.
 SDL_Surface* MakePicture(int w, int h, bool keyed, Uint32 rmask = 0xF800, Uint32 gmask = 0x07E0,
@@ -100,8 +98,8 @@ int CountDifferences(SDL_Surface* a, SDL_Surface* b, std::string* where) {
     for (int x = 0; x < a->w; ++x) {
       if (PixelAt(a, x, y) == PixelAt(b, x, y)) continue;
       if (count++ == 0) {
-        *where = "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                 std::to_string(PixelAt(a, x, y)) + " vs " + std::to_string(PixelAt(b, x, y));
+        *where = "first at (" + std::to_string(x) + ", " + std::to_string(y) +
+                 "): " + std::to_string(PixelAt(a, x, y)) + " vs " + std::to_string(PixelAt(b, x, y));
       }
     }
   }
@@ -177,11 +175,9 @@ TEST(TrigTables, ListedEntries) {
   struct Entry {
     int d, sine, cosine;
   };
-  const Entry entries[] = {{0, 0, 1024},      {1, 17, 1023},     {30, 511, 886},
-                           {45, 724, 724},    {60, 886, 512},    {90, 1024, 0},
-                           {120, 886, -511},  {150, 512, -886},  {180, 0, -1024},
-                           {210, -511, -886}, {270, -1024, 0},   {300, -886, 511},
-                           {330, -512, 886},  {359, -17, 1023}};
+  const Entry entries[] = {{0, 0, 1024},    {1, 17, 1023},    {30, 511, 886},   {45, 724, 724},  {60, 886, 512},
+                           {90, 1024, 0},   {120, 886, -511}, {150, 512, -886}, {180, 0, -1024}, {210, -511, -886},
+                           {270, -1024, 0}, {300, -886, 511}, {330, -512, 886}, {359, -17, 1023}};
   for (const Entry& e : entries) {
     EXPECT_EQ(e.sine, SinTable[e.d]) << e.d;
     EXPECT_EQ(e.cosine, CosTable[e.d]) << e.d;
@@ -195,8 +191,7 @@ struct Scale {
   float x, y;
 };
 
-class RotoZoomExact : public RotoZoomTest,
-                      public ::testing::WithParamInterface<std::tuple<Size, Scale, float>> {};
+class RotoZoomExact : public RotoZoomTest, public ::testing::WithParamInterface<std::tuple<Size, Scale, float>> {};
 
 // Every combination of keying, alpha and placement (centred on the screen, or centred near
 // its top-left or bottom-right corner and so partly off it), from a picture larger than the
@@ -216,8 +211,8 @@ TEST_P(RotoZoomExact, MatchesTheFormulasPixelForPixel) {
     sprite.srcY = 3;
     for (Uint8 alpha : {Uint8{255}, Uint8{128}}) {
       for (const auto& centre : centres) {
-        SCOPED_TRACE(::testing::Message() << "keyed " << keyed << " alpha " << int{alpha}
-                                          << " centred at " << centre[0] << "," << centre[1]);
+        SCOPED_TRACE(::testing::Message() << "keyed " << keyed << " alpha " << int{alpha} << " centred at " << centre[0]
+                                          << "," << centre[1]);
         sprite.alpha = alpha;
         sprite.x = centre[0] - size.w / 2;
         sprite.y = centre[1] - size.h / 2;
@@ -231,10 +226,8 @@ TEST_P(RotoZoomExact, MatchesTheFormulasPixelForPixel) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RotoZoomExact,
     ::testing::Combine(::testing::Values(Size{80, 80}, Size{33, 21}, Size{64, 32}, Size{17, 40}),
-                       ::testing::Values(Scale{1.0f, 1.0f}, Scale{2.0f, 2.0f}, Scale{0.5f, 0.5f},
-                                         Scale{1.0f, 2.0f}),
-                       ::testing::Values(0.5f, 1.0f, 30.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f,
-                                         360.0f)));
+                       ::testing::Values(Scale{1.0f, 1.0f}, Scale{2.0f, 2.0f}, Scale{0.5f, 0.5f}, Scale{1.0f, 2.0f}),
+                       ::testing::Values(0.5f, 1.0f, 30.0f, 45.0f, 90.0f, 180.0f, 270.0f, 359.0f, 360.0f)));
 
 // Angles 360 and 0.5 count as 0: the picture unturned in the middle of a 64 x 64 square,
 // whose rows above and below are the key (black when the picture is not keyed).
@@ -382,9 +375,8 @@ TEST_F(RotoZoomTest, SourceOutsideThePictureIsTheKey) {
   struct Case {
     int srcX, srcY, width, height;
   };
-  const Case cases[] = {{-10, 0, 40, 30},       {0, -7, 40, 30},  {15, 0, 40, 30},
-                        {0, 12, 40, 30},        {-5, -5, 50, 40}, {1000, 0, 40, 30},
-                        {-2000000000, 0, 40, 30}, {0, 2000000000, 40, 30}};
+  const Case cases[] = {{-10, 0, 40, 30}, {0, -7, 40, 30},   {15, 0, 40, 30},          {0, 12, 40, 30},
+                        {-5, -5, 50, 40}, {1000, 0, 40, 30}, {-2000000000, 0, 40, 30}, {0, 2000000000, 40, 30}};
   for (bool keyed : {true, false}) {
     for (const Case& c : cases) {
       for (float angle : {0.5f, 45.0f, 90.0f, 200.0f}) {
@@ -438,18 +430,16 @@ TEST_F(RotoZoomTest, UndrawableSpritesAreSkipped) {
     int width;
   };
   const Case cases[] = {
-      {0.0f, 1.0f, 30.0f, 80},   {1.0f, 0.0f, 0.0f, 80},   {0.0009f, 1.0f, 0.0f, 80},
-      {-1.0f, 1.0f, 30.0f, 80},  {1.0f, -2.0f, 0.0f, 80},  {nan, 1.0f, 0.0f, 80},
-      {1.0f, inf, 0.0f, 80},     {-inf, 1.0f, 0.0f, 80},   {1.0f, 1.0f, nan, 80},
-      {1.0f, 1.0f, inf, 80},     {1.0f, 1.0f, -inf, 80},   {1.0f, 2.0f, 0.0f, 16384},
-      {1e6f, 1.0f, 45.0f, 80},   {1e7f, 1.0f, 45.0f, 80},  {0.5f, 0.5f, 0.0f, 1},
+      {0.0f, 1.0f, 30.0f, 80}, {1.0f, 0.0f, 0.0f, 80},  {0.0009f, 1.0f, 0.0f, 80}, {-1.0f, 1.0f, 30.0f, 80},
+      {1.0f, -2.0f, 0.0f, 80}, {nan, 1.0f, 0.0f, 80},   {1.0f, inf, 0.0f, 80},     {-inf, 1.0f, 0.0f, 80},
+      {1.0f, 1.0f, nan, 80},   {1.0f, 1.0f, inf, 80},   {1.0f, 1.0f, -inf, 80},    {1.0f, 2.0f, 0.0f, 16384},
+      {1e6f, 1.0f, 45.0f, 80}, {1e7f, 1.0f, 45.0f, 80}, {0.5f, 0.5f, 0.0f, 1},
   };
   Show(80, 80, false);
   sprite.x = 100;
   sprite.y = 80;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.scaleX << " x " << c.scaleY << " at " << c.angle
-                                      << " width " << c.width);
+    SCOPED_TRACE(::testing::Message() << c.scaleX << " x " << c.scaleY << " at " << c.angle << " width " << c.width);
     sprite.scaleX = c.scaleX;
     sprite.scaleY = c.scaleY;
     sprite.angle = c.angle;
@@ -468,8 +458,7 @@ TEST_F(RotoZoomTest, SpritesBeyondSixteenBitsAreNotDrawn) {
     bool shows;
   };
   const Case cases[] = {
-      {65636, 100, false}, {100, 65636, false}, {-65436, 100, false},
-      {100, -65436, false}, {300, 230, true},
+      {65636, 100, false}, {100, 65636, false}, {-65436, 100, false}, {100, -65436, false}, {300, 230, true},
   };
   Show(40, 40, false);
   sprite.angle = 30.0f;
@@ -506,8 +495,7 @@ namespace {
 
 // A picture of nothing but the key with a few shown pixels: the square with corners
 // (left, top) and (right, bottom) outlined, one pixel wide.
-SDL_Surface* MakeOutlinePicture(int w, int h, int left, int top, int right, int bottom,
-                                Uint32 key, Uint32 amask = 0) {
+SDL_Surface* MakeOutlinePicture(int w, int h, int left, int top, int right, int bottom, Uint32 key, Uint32 amask = 0) {
   Uint32 rmask = amask != 0 ? 0x0F00 : 0xF800;
   Uint32 gmask = amask != 0 ? 0x00F0 : 0x07E0;
   Uint32 bmask = amask != 0 ? 0x000F : 0x001F;
@@ -546,10 +534,9 @@ TEST_F(RotoZoomTest, ShownPixelsNextToWideKeyMarginsAllLand) {
     for (float angle : {0.5f, 1.0f, 30.0f, 90.0f, 137.0f, 270.0f, 359.0f}) {
       for (Uint8 alpha : {Uint8{255}, Uint8{128}}) {
         for (const auto& centre : centres) {
-          SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " outline " << c.left << ","
-                                            << c.top << " angle " << angle << " alpha "
-                                            << int{alpha} << " at " << centre[0] << ","
-                                            << centre[1]);
+          SCOPED_TRACE(::testing::Message()
+                       << c.w << "x" << c.h << " outline " << c.left << "," << c.top << " angle " << angle << " alpha "
+                       << int{alpha} << " at " << centre[0] << "," << centre[1]);
           sprite.angle = angle;
           sprite.alpha = alpha;
           sprite.x = centre[0] - c.w / 2;
@@ -579,13 +566,12 @@ TEST_F(RotoZoomTest, KeyPixelsShowWhereTheBlitShowsThem) {
     bool showsCompat;  // on sdl12-compat
   };
   const Case cases[] = {
-      {0x18410, 0, 255, true, true},       {0x18410, 0, 128, true, true},
-      {0xF888, 0xF000, 128, true, false},  {0xF888, 0xF000, 255, false, false},
-      {KEY, 0, 255, false, false},         {KEY, 0, 128, false, false},
+      {0x18410, 0, 255, true, true},       {0x18410, 0, 128, true, true}, {0xF888, 0xF000, 128, true, false},
+      {0xF888, 0xF000, 255, false, false}, {KEY, 0, 255, false, false},   {KEY, 0, 128, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << "key " << c.key << " amask " << c.amask
-                                      << std::dec << " alpha " << int{c.alpha});
+    SCOPED_TRACE(::testing::Message() << std::hex << "key " << c.key << " amask " << c.amask << std::dec << " alpha "
+                                      << int{c.alpha});
     sprite.image = Keep(MakeOutlinePicture(40, 30, 0, 0, -1, -1, c.key, c.amask));
     sprite.alpha = c.alpha;
     ExpectLikeReference();
@@ -605,16 +591,13 @@ TEST_F(RotoZoomTest, KeptTargetTakesEachSpritesOwnKeyAndAlpha) {
     float angle;  // 360 and 0.5 give the unturned side, 80 instead of 113
   };
   const Step steps[] = {
-      {true, KEY, 255, 120, 80, 33.0f},          {false, 0, 255, 120, 80, 33.0f},
-      {true, 0x0123, 255, -30, 190, 360.0f},     {true, KEY, 128, 260, -20, 33.0f},
-      {false, 0, 255, 100, 50, 0.5f},            {true, KEY, 255, 100, 60, 200.0f},
-      {true, 0x1FFFF, 255, 40, 40, 200.0f},      {false, 0, 77, 10, 10, 360.0f},
-      {true, 0x0123, 255, 120, 80, 45.0f},
+      {true, KEY, 255, 120, 80, 33.0f},     {false, 0, 255, 120, 80, 33.0f}, {true, 0x0123, 255, -30, 190, 360.0f},
+      {true, KEY, 128, 260, -20, 33.0f},    {false, 0, 255, 100, 50, 0.5f},  {true, KEY, 255, 100, 60, 200.0f},
+      {true, 0x1FFFF, 255, 40, 40, 200.0f}, {false, 0, 77, 10, 10, 360.0f},  {true, 0x0123, 255, 120, 80, 45.0f},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(::testing::Message() << "keyed " << step.keyed << " key " << step.key << " alpha "
-                                      << int{step.alpha} << " at " << step.x << "," << step.y
-                                      << " angle " << step.angle);
+    SCOPED_TRACE(::testing::Message() << "keyed " << step.keyed << " key " << step.key << " alpha " << int{step.alpha}
+                                      << " at " << step.x << "," << step.y << " angle " << step.angle);
     Show(80, 80, step.keyed);
     if (step.keyed) SDL_SetColorKey(sprite.image, SDL_SRCCOLORKEY, step.key);
     sprite.alpha = step.alpha;

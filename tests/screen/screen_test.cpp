@@ -195,10 +195,14 @@ TEST_F(ScreenTest, PicturesBeyondTheSizeLimitLeaveTheSlotEmpty) {
     std::string path;
     int width;  // 0: refused
   } CASES[] = {
-      {pictures + "/wide_4096.png", 4096}, {pictures + "/tall_4096.png", 1},
-      {pictures + "/wide_4097.png", 0},    {pictures + "/tall_4097.png", 0},
-      {pictures + "/huge.png", 0},         {"wide_4096.bmp", 4096},
-      {"wide_4097.bmp", 0},                {"no_header_first.png", 0},
+      {pictures + "/wide_4096.png", 4096},
+      {pictures + "/tall_4096.png", 1},
+      {pictures + "/wide_4097.png", 0},
+      {pictures + "/tall_4097.png", 0},
+      {pictures + "/huge.png", 0},
+      {"wide_4096.bmp", 4096},
+      {"wide_4097.bmp", 0},
+      {"no_header_first.png", 0},
   };
   for (const auto& picture : CASES) {
     SCOPED_TRACE(picture.path);
@@ -298,8 +302,8 @@ TEST_F(ScreenTest, PlainSpriteCopiesItsSourceRectangleClippedAtTheEdges) {
     for (int y = 0; y < 240 && wrong < 5; ++y) {
       for (int x = 0; x < 320 && wrong < 5; ++x) {
         int sx = c.srcX + x - c.x, sy = c.srcY + y - c.y;
-        bool covered = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height &&
-                       sx >= 0 && sx < GRADIENT_SIZE && sy >= 0 && sy < GRADIENT_SIZE;
+        bool covered = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height && sx >= 0 &&
+                       sx < GRADIENT_SIZE && sy >= 0 && sy < GRADIENT_SIZE;
         Uint32 expected = covered ? Map(sx * 8, sy * 8, 0x80) : 0;
         if (PixelAt(screen->display, x, y) == expected) continue;
         ADD_FAILURE() << "pixel (" << x << ", " << y << ")";

@@ -42,8 +42,7 @@ int ReadAll(const std::string& text, std::vector<SessionStep>* steps, std::strin
 
 TEST_F(SessionTest, ReplaysARecordedSessionThroughThePointer) {
   EXPECT_NONFATAL_FAILURE(LoadSession("missing.session"), "missing.session: No such file or directory");
-  WriteFile("s.session", std::string("# comment\n") + HEADER +
-                             "- 1/2075/2075\n\n- 0/200/200\n  -  1/3950/3950  \n");
+  WriteFile("s.session", std::string("# comment\n") + HEADER + "- 1/2075/2075\n\n- 0/200/200\n  -  1/3950/3950  \n");
   std::vector<SessionStep> steps = LoadSession("s.session");
   ASSERT_EQ(3u, steps.size());
   TouchScriptReset();
@@ -68,8 +67,7 @@ TEST_F(SessionTest, EveryFieldReadsBackAsWritten) {
   for (const std::string& line : lines) {
     SessionStep step = {};
     char message[SESSION_MESSAGE_SIZE] = "";
-    ASSERT_EQ(0, SessionParseStep(line.c_str(), &step, message, sizeof message)) << line << ": "
-                                                                                   << message;
+    ASSERT_EQ(0, SessionParseStep(line.c_str(), &step, message, sizeof message)) << line << ": " << message;
     char written[SESSION_LINE_MAX];
     ASSERT_LT(0, SessionFormatStep(step, written, sizeof written));
     EXPECT_EQ(line, written);
@@ -139,8 +137,13 @@ TEST_F(SessionTest, TooManyEventsInAStepIsAnError) {
 }
 
 TEST_F(SessionTest, FilesThatAreNoSessionAreRefusedAtTheOpen) {
-  const char* const texts[] = {"", "# only a comment\n", "- 0/0/0\n", "tapwise-session 3\n",
-                               "tapwise-session\n", "tapwise-session 1x\n", "\x89PNG\r\n"};
+  const char* const texts[] = {"",
+                               "# only a comment\n",
+                               "- 0/0/0\n",
+                               "tapwise-session 3\n",
+                               "tapwise-session\n",
+                               "tapwise-session 1x\n",
+                               "\x89PNG\r\n"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     std::vector<SessionStep> steps;
@@ -220,11 +223,17 @@ TEST_F(SessionTest, CrlfLineEndsAndAByteOrderMarkReadAsTheSameFile) {
   for (const auto& format : VERSIONS) {
     SCOPED_TRACE("version " + std::to_string(format.version));
     const std::string magic = "tapwise-session " + std::to_string(format.version);
-    const std::vector<std::string> lines = {
-        "# written by hand", magic, "program tapwise 1.1.0", "", "  ",
-        "# between header lines", "touch /dev/x", "- 0/0/0", "",
-        "- 0/0/0" + std::string(format.lineMax - 7, ' '),  // exactly at the limit
-        "1,2 1/2/3 k+5 j0-11 a1.2=-3 quit =0000abcd"};
+    const std::vector<std::string> lines = {"# written by hand",
+                                            magic,
+                                            "program tapwise 1.1.0",
+                                            "",
+                                            "  ",
+                                            "# between header lines",
+                                            "touch /dev/x",
+                                            "- 0/0/0",
+                                            "",
+                                            "- 0/0/0" + std::string(format.lineMax - 7, ' '),  // exactly at the limit
+                                            "1,2 1/2/3 k+5 j0-11 a1.2=-3 quit =0000abcd"};
     auto join = [&lines](const std::string& end, const std::string& start) {
       std::string text = start;
       for (const std::string& line : lines) text += line + end;
@@ -387,9 +396,12 @@ TEST_F(SessionTest, MalformedVersionTwoFieldsAreNamed) {
 // old limit.
 TEST_F(SessionTest, EachVersionKeepsItsLineLimit) {
   std::string reports;
-  for (int i = 0; i < SESSION_MAX_REPORTS; ++i) reports += " @18446744073709551615:1/-2147483648/-2147483648/-2147483647";
-  std::string line = "4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,"
-                     "4294967295 65535/65535/65535:-2147483648/-2147483648/-2147483647" + reports;
+  for (int i = 0; i < SESSION_MAX_REPORTS; ++i)
+    reports += " @18446744073709551615:1/-2147483648/-2147483648/-2147483647";
+  std::string line =
+      "4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,4294967295,"
+      "4294967295 65535/65535/65535:-2147483648/-2147483648/-2147483647" +
+      reports;
   for (int i = 0; i < SESSION_MAX_EVENTS; ++i) line += " a255.255=-32768";
   line += " =ffffffff";
   ASSERT_GT(line.size(), 4096u);
@@ -420,9 +432,10 @@ TEST_F(SessionTest, TheDeviceHeaderIsWrittenAndReadBack) {
   ASSERT_NE(nullptr, file);
   ASSERT_EQ(0, SessionWriteHeader(file, header));
   fclose(file);
-  EXPECT_EQ("tapwise-session 2\nprogram tapwise 9\ntouch /dev/input/event3\n"
-            "device ADS7846 Touchscreen\naxes -10 4095 4095 0\npressure 0 255\nresolution 12 15\n",
-            ReadBytes("d.session"));
+  EXPECT_EQ(
+      "tapwise-session 2\nprogram tapwise 9\ntouch /dev/input/event3\n"
+      "device ADS7846 Touchscreen\naxes -10 4095 4095 0\npressure 0 255\nresolution 12 15\n",
+      ReadBytes("d.session"));
   SessionReader reader;
   ASSERT_EQ(0, SessionOpen(&reader, "d.session")) << reader.message;
   const TouchDeviceInfo& read = reader.header.device;

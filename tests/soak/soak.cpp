@@ -20,15 +20,15 @@
 #include <random>
 
 #include "app/app.h"
-#include "session/road.h"
 #include "demo/demo_one.h"
 #include "demo/demo_two.h"
 #include "demo/sequencer.h"
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
+#include "session/road.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 #include "text/text.h"
 #include "text/text_internal.h"
 
@@ -98,7 +98,7 @@ struct Pen {
   int down = 0;
   int x = 0, y = 239;
   int vx = 0, vy = 0;
-  int left = 0;   // steps left in this stroke
+  int left = 0;  // steps left in this stroke
   bool wild = false;
 } pen;
 
@@ -136,8 +136,10 @@ TouchSample NextSample(const AppLoop& loop) {
   if (pen.left == 0) NewStroke(loop);
   pen.left -= 1;
   if (pen.wild) {
-    return {static_cast<uint16_t>(Random(0, 65535)), static_cast<uint16_t>(Random(0, 65535)),
-            static_cast<uint16_t>(Random(0, 65535)), {}};
+    return {static_cast<uint16_t>(Random(0, 65535)),
+            static_cast<uint16_t>(Random(0, 65535)),
+            static_cast<uint16_t>(Random(0, 65535)),
+            {}};
   }
   pen.x = std::min(319, std::max(0, pen.x + (pen.down ? pen.vx : 0)));
   pen.y = std::min(239, std::max(0, pen.y + (pen.down ? pen.vy : 0)));
@@ -252,12 +254,12 @@ int main(int argc, char** argv) {
   long endKiB = ResidentKiB();
   Quit(&loop, steps);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  printf("soak: %d steps, seed %u, %.1f s; %d demo switches, %d volume changes, %d + %d takes "
-         "(square + disc), %d slow frames\n",
-         steps, seed, seconds, tally.switches, tally.volumeChanges, tally.squareTakes,
-         tally.discTakes, tally.slowFrames);
-  printf("soak: resident memory %ld KiB at step %d, %ld KiB at the end (%+ld KiB)\n", baseKiB,
-         RSS_BASE_STEP, endKiB, endKiB - baseKiB);
+  printf(
+      "soak: %d steps, seed %u, %.1f s; %d demo switches, %d volume changes, %d + %d takes "
+      "(square + disc), %d slow frames\n",
+      steps, seed, seconds, tally.switches, tally.volumeChanges, tally.squareTakes, tally.discTakes, tally.slowFrames);
+  printf("soak: resident memory %ld KiB at step %d, %ld KiB at the end (%+ld KiB)\n", baseKiB, RSS_BASE_STEP, endKiB,
+         endKiB - baseKiB);
   if (!TallyComplete(tally)) return 1;
   if (marginKiB > 0 && endKiB - baseKiB > marginKiB) {
     fprintf(stderr, "soak: resident memory grew by more than %ld KiB\n", marginKiB);

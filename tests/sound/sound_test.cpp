@@ -13,7 +13,6 @@
 #include "sound/sound_internal.h"
 #include "tests/support/test_support.h"
 
-
 // The mixer calls that leave no trace in its state once they are over, as the module makes
 // them, through link-time wraps.
 static std::vector<std::string> mixerCalls;
@@ -100,8 +99,8 @@ TEST_F(SoundTest, MissingListTurnsSoundOffAndFreesTheDevice) {
 struct ListCase {
   const char* title;
   std::string list;
-  std::set<int> effects;              // slots that hold a decoded effect afterwards
-  std::map<int, std::string> music;   // music names afterwards; every other slot empty
+  std::set<int> effects;             // slots that hold a decoded effect afterwards
+  std::map<int, std::string> music;  // music names afterwards; every other slot empty
 };
 
 static void PrintTo(const ListCase& listCase, std::ostream* out) { *out << listCase.title; }
@@ -114,13 +113,11 @@ TEST_P(SoundListTest, FillsExactlyTheNamedSlots) {
   StartWithList(GetParam().list);
   EXPECT_EQ(1, SoundEnabled());
   for (int slot = 0; slot < SOUND_EFFECT_SLOTS; ++slot) {
-    EXPECT_EQ(GetParam().effects.count(slot) == 1, SoundEffectChunk(slot) != nullptr)
-        << "effect slot " << slot;
+    EXPECT_EQ(GetParam().effects.count(slot) == 1, SoundEffectChunk(slot) != nullptr) << "effect slot " << slot;
   }
   for (int slot = 0; slot < SOUND_MUSIC_SLOTS; ++slot) {
     auto named = GetParam().music.find(slot);
-    EXPECT_EQ(named != GetParam().music.end() ? named->second : "", SoundMusicName(slot))
-        << "music slot " << slot;
+    EXPECT_EQ(named != GetParam().music.end() ? named->second : "", SoundMusicName(slot)) << "music slot " << slot;
   }
   // Writes past a table would land in the fields behind it.
   EXPECT_EQ(nullptr, SoundCurrentMusic());
@@ -133,34 +130,44 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, SoundListTest,
     testing::Values(
         ListCase{"EmptyFile", "", {}, {}},
-        ListCase{"FiveCharactersAreTooShort", "M003 keep.ogg\nM003\nS000 tap.wav\nS000\n", {0},
-                 {{3, "keep.ogg"}}},
+        ListCase{"FiveCharactersAreTooShort", "M003 keep.ogg\nM003\nS000 tap.wav\nS000\n", {0}, {{3, "keep.ogg"}}},
         ListCase{"SixCharacterLastLineWithoutLineFeed", "M004 ab\nM005 c", {}, {{4, "ab"}, {5, "c"}}},
         ListCase{"CommentsAndOtherFirstCharacters",
                  "#000 tap.wav\n 001 tap.wav\ns002 tap.wav\nm003 song\n\t004 tap.wav\n"
                  "X005 tap.wav\n\n",
-                 {}, {}},
-        ListCase{"CarriageReturnAndLineFeedCut", "M006 song.wav\r\nS007 tap.wav\r\nM008 end\r",
-                 {7}, {{6, "song.wav"}, {8, "end"}}},
-        ListCase{"OnlyTheLastTwoCharactersEndTheName", "M009 a\rbc\nM010 ab\r\r\n", {},
-                 {{9, "a\rbc"}, {10, "ab\r"}}},
-        ListCase{"SecondBlankIsPartOfTheName", "M011  two.wav\nS012  tap.wav\n", {},
-                 {{11, " two.wav"}}},
-        ListCase{"LongLineReadInPieces", "M001 " + LONG_NAME + "M002 b.ogg\nM003 " + LONG_NAME + "\r\n",
-                 {}, {{1, LONG_NAME}, {2, "b.ogg"}, {3, LONG_NAME}}},
+                 {},
+                 {}},
+        ListCase{"CarriageReturnAndLineFeedCut",
+                 "M006 song.wav\r\nS007 tap.wav\r\nM008 end\r",
+                 {7},
+                 {{6, "song.wav"}, {8, "end"}}},
+        ListCase{"OnlyTheLastTwoCharactersEndTheName", "M009 a\rbc\nM010 ab\r\r\n", {}, {{9, "a\rbc"}, {10, "ab\r"}}},
+        ListCase{"SecondBlankIsPartOfTheName", "M011  two.wav\nS012  tap.wav\n", {}, {{11, " two.wav"}}},
+        ListCase{"LongLineReadInPieces",
+                 "M001 " + LONG_NAME + "M002 b.ogg\nM003 " + LONG_NAME + "\r\n",
+                 {},
+                 {{1, LONG_NAME}, {2, "b.ogg"}, {3, LONG_NAME}}},
         ListCase{"SameSlotTwiceLaterDecides",
                  "M013 first\nM013 second\nS003 tap.wav\nS003 missing.wav\n"
                  "S004 missing.wav\nS004 tap.wav\n",
-                 {4}, {{13, "second"}}},
-        ListCase{"UnreadableEffectsLeaveEmptySlots", "S005 bad.wav\nS006 missing.wav\nM007 missing.ogg\n",
-                 {}, {{7, "missing.ogg"}}},
-        ListCase{"SlotsOutsideTheTables", "S064 tap.wav\nS999 tap.wav\nM032 song\nM999 song\nS063 tap.wav\nM031 song\n",
-                 {63}, {{31, "song"}}},
+                 {4},
+                 {{13, "second"}}},
+        ListCase{"UnreadableEffectsLeaveEmptySlots",
+                 "S005 bad.wav\nS006 missing.wav\nM007 missing.ogg\n",
+                 {},
+                 {{7, "missing.ogg"}}},
+        ListCase{"SlotsOutsideTheTables",
+                 "S064 tap.wav\nS999 tap.wav\nM032 song\nM999 song\nS063 tap.wav\nM031 song\n",
+                 {63},
+                 {{31, "song"}}},
         ListCase{"SlotsThatAreNotDigits",
-                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n", {}, {}},
+                 "S00: tap.wav\nS0a1 tap.wav\nS-01 tap.wav\nM01/ song\nM 01 song\nM0/9 song\n",
+                 {},
+                 {}},
         // a NUL byte is a character read like any other; a name ends at it
         ListCase{"NulBytesCountAsCharacters",
-                 std::string("S001\0tap.wav\nM002\0song\nM003 \0x\nM004 ab\0\n", 40), {1},
+                 std::string("S001\0tap.wav\nM002\0song\nM003 \0x\nM004 ab\0\n", 40),
+                 {1},
                  {{2, "song"}, {4, "ab"}}}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.title); });
 
@@ -172,10 +179,7 @@ TEST_F(SoundTest, EveryLineIsHandledOnce) {
     int loads;
   };
   const Case cases[] = {
-      {"S001 tap.wav\n", 1},
-      {"S001 tap.wav", 1},
-      {"S001 tap.wav\r\n", 1},
-      {"S001 tap.wav\nS002 tap.wav\n", 2},
+      {"S001 tap.wav\n", 1},   {"S001 tap.wav", 1}, {"S001 tap.wav\r\n", 1}, {"S001 tap.wav\nS002 tap.wav\n", 2},
       {"S001 tap.wav\n\n", 1},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
 #include "tests/support/program_test.h"
 
 #include "app/app.h"
+#include "screen/screen.h"
 #include "session/road.h"
 #include "tests/support/touch_script.h"
-#include "screen/screen.h"
 
 namespace {
 
-const char* const DATA_FILES[] = {"ascii.bmp", "demo1.png", "demo2.png", "sounddat.lst", "tap.wav",
+const char* const DATA_FILES[] = {"ascii.bmp", "demo1.png", "demo2.png",  "sounddat.lst", "tap.wav",
                                   "pick.wav",  "fling.wav", "bounce.wav", "loop.wav"};
 unsigned fakeNow;
 

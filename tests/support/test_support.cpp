@@ -9,7 +9,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +78,7 @@ void CopyDataFile(const std::string& name) {
 }
 
 void WriteBmp(const std::string& name, int width, int height, uint32_t (*fill)(int x, int y)) {
-  SDL_Surface* surface =
-      SDL_CreateRGBSurface(0, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  SDL_Surface* surface = SDL_CreateRGBSurface(0, width, height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
   ASSERT_NE(nullptr, surface);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -102,8 +100,8 @@ bool SdlIsCompat() {
 std::vector<uint16_t> SurfacePixels(SDL_Surface* surface) {
   std::vector<uint16_t> pixels(static_cast<size_t>(surface->w) * surface->h);
   for (int y = 0; y < surface->h; ++y) {
-    memcpy(&pixels[static_cast<size_t>(y) * surface->w],
-           static_cast<Uint8*>(surface->pixels) + y * surface->pitch, surface->w * 2);
+    memcpy(&pixels[static_cast<size_t>(y) * surface->w], static_cast<Uint8*>(surface->pixels) + y * surface->pitch,
+           surface->w * 2);
   }
   return pixels;
 }
@@ -152,9 +150,7 @@ uint16_t PixelAt(SDL_Surface* surface, int x, int y) {
   return value;
 }
 
-uint16_t Rgb565(int r, int g, int b) {
-  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
+uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
 
 void PushKey(bool down, SDLKey key) {
   SDL_Event event = {};

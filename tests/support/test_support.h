@@ -25,7 +25,7 @@ class SdlTest : public ::testing::Test {
 
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadBytes(const std::string& name);  // the whole file, "" when it cannot be read
-void CopyDataFile(const std::string& name);  // from the project's data folder into the working directory
+void CopyDataFile(const std::string& name);      // from the project's data folder into the working directory
 
 // The bytes of one of the pictures made at build time in TAPWISE_TEST_PICTURES.
 std::string ReadTestPicture(const std::string& name);
@@ -60,7 +60,7 @@ size_t HeapInUse();  // bytes the heap has handed out and not taken back
 // M_PERTURB does.
 void HeapPerturb(int byte);
 
-uint16_t PixelAt(SDL_Surface* surface, int x, int y);  // 16-bit surfaces only
+uint16_t PixelAt(SDL_Surface* surface, int x, int y);       // 16-bit surfaces only
 std::vector<uint16_t> SurfacePixels(SDL_Surface* surface);  // row by row; 16-bit surfaces only
 uint16_t Rgb565(int r, int g, int b);
 uint32_t Bits(float value);  // the float's bit pattern, for comparisons to the last bit

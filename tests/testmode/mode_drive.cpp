@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "tests/support/touch_script.h"
 #include "screen/screen.h"
 #include "tests/support/test_support.h"
+#include "tests/support/touch_script.h"
 
 static void KeepFrame(Screen* screen, void* context) {
   auto* pixels = static_cast<std::vector<uint16_t>*>(context);

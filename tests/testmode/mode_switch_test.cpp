@@ -16,7 +16,6 @@
 #include "tests/support/touch_script.h"
 #include "tests/testmode/mode_drive.h"
 
-
 namespace {
 
 struct ScriptStep {
@@ -27,31 +26,30 @@ struct ScriptStep {
 // Through both demos: start views, the square taken, turned and pulled, the switch, the
 // disc dragged and flung, its glide, and the switch back.
 const std::vector<ScriptStep> SCRIPT = {
-    {0, 0, 239, {}},       {0, 0, 239, {}},      {0, 0, 239, {}},        {0, 0, 239, {}},
-    {1, 100, 100, {}},     {0, 0, 239, {}},      {0, 0, 239, {}},        {0, 0, 239, {}},
-    {1, 170, 130, {}},     {1, 190, 140, {}},    {1, 230, 160, {}},      {0, 230, 160, {}},
-    {0, 0, 239, {"j0+11"}}, {0, 0, 239, {"j0-11"}}, {0, 0, 239, {}},       {0, 0, 239, {}},
-    {1, 50, 50, {}},       {0, 0, 239, {}},      {0, 0, 239, {}},        {0, 0, 239, {}},
-    {1, 160, 120, {}},     {1, 175, 122, {}},    {1, 195, 126, {}},      {0, 215, 130, {}},
-    {0, 215, 130, {}},     {0, 215, 130, {}},    {0, 215, 130, {}},      {0, 0, 239, {"j0+10"}},
-    {0, 0, 239, {"j0-10"}}, {0, 0, 239, {}},      {0, 0, 239, {}},
+    {0, 0, 239, {}},   {0, 0, 239, {}},   {0, 0, 239, {}},        {0, 0, 239, {}},        {1, 100, 100, {}},
+    {0, 0, 239, {}},   {0, 0, 239, {}},   {0, 0, 239, {}},        {1, 170, 130, {}},      {1, 190, 140, {}},
+    {1, 230, 160, {}}, {0, 230, 160, {}}, {0, 0, 239, {"j0+11"}}, {0, 0, 239, {"j0-11"}}, {0, 0, 239, {}},
+    {0, 0, 239, {}},   {1, 50, 50, {}},   {0, 0, 239, {}},        {0, 0, 239, {}},        {0, 0, 239, {}},
+    {1, 160, 120, {}}, {1, 175, 122, {}}, {1, 195, 126, {}},      {0, 215, 130, {}},      {0, 215, 130, {}},
+    {0, 215, 130, {}}, {0, 215, 130, {}}, {0, 0, 239, {"j0+10"}}, {0, 0, 239, {"j0-10"}}, {0, 0, 239, {}},
+    {0, 0, 239, {}},
 };
 
 // A visit that turns every page and draws with the pen; the first sample is the rest
 // sample, so a visit before the first step calibrates as the script would. CLICK is let go
 // with the script's next step.
 const std::vector<ScriptStep> VISIT = {
-    {0, 0, 239, {"j0+18"}},  {1, 100, 100, {"j0-18"}}, {1, 140, 150, {}},    {0, 140, 150, {"j0+11"}},
-    {1, 32, 32, {"j0-11"}},  {0, 32, 32, {}},         {0, 0, 239, {"j0+11"}}, {0, 0, 239, {"j0-11", "j0+12"}},
-    {0, 0, 239, {"j0-12", "j0+10"}}, {1, 300, 10, {"j0-10"}}, {0, 0, 239, {"j0+18"}},
+    {0, 0, 239, {"j0+18"}},          {1, 100, 100, {"j0-18"}}, {1, 140, 150, {}},      {0, 140, 150, {"j0+11"}},
+    {1, 32, 32, {"j0-11"}},          {0, 32, 32, {}},          {0, 0, 239, {"j0+11"}}, {0, 0, 239, {"j0-11", "j0+12"}},
+    {0, 0, 239, {"j0-12", "j0+10"}}, {1, 300, 10, {"j0-10"}},  {0, 0, 239, {"j0+18"}},
 };
 
 // The picture by its slot: pointers differ from run to run.
 std::string Describe(Screen* screen, const Sprite* s) {
   std::ostringstream text;
-  text << s->imageSlot << ' ' << s->visible << ' ' << s->x << ' ' << s->y << ' ' << s->width << ' '
-       << s->height << ' ' << s->srcX << ' ' << s->srcY << ' ' << s->scaleX << ' ' << s->scaleY << ' '
-       << s->angle << ' ' << int(s->alpha) << ' ' << (s->image == ScreenGetImage(screen, 0));
+  text << s->imageSlot << ' ' << s->visible << ' ' << s->x << ' ' << s->y << ' ' << s->width << ' ' << s->height << ' '
+       << s->srcX << ' ' << s->srcY << ' ' << s->scaleX << ' ' << s->scaleY << ' ' << s->angle << ' ' << int(s->alpha)
+       << ' ' << (s->image == ScreenGetImage(screen, 0));
   return text.str();
 }
 
@@ -62,14 +60,14 @@ std::string DemoFields(const AppLoop& loop) {
   text.precision(9);
   text << sequencer->state << ' ' << sequencer->volume << " |";
   if (const CPenDemo1* one = sequencer->demoOne) {
-    text << one->running << ' ' << one->state << ' ' << one->centerX << ' ' << one->centerY << ' '
-         << one->rotation << ' ' << one->grabAngle << ' ' << one->grabDistance << ' ' << one->grabbing;
+    text << one->running << ' ' << one->state << ' ' << one->centerX << ' ' << one->centerY << ' ' << one->rotation
+         << ' ' << one->grabAngle << ' ' << one->grabDistance << ' ' << one->grabbing;
   }
   text << " |";
   if (const CPenDemo2* two = sequencer->demoTwo) {
-    text << two->running << ' ' << two->state << ' ' << two->centerX << ' ' << two->centerY << ' '
-         << two->lastPenX << ' ' << two->lastPenY << ' ' << two->holding << ' ' << two->speed << ' '
-         << two->direction << ' ' << two->posX << ' ' << two->posY;
+    text << two->running << ' ' << two->state << ' ' << two->centerX << ' ' << two->centerY << ' ' << two->lastPenX
+         << ' ' << two->lastPenY << ' ' << two->holding << ' ' << two->speed << ' ' << two->direction << ' '
+         << two->posX << ' ' << two->posY;
   }
   for (int index = 0; index < 2; ++index) text << " | " << Describe(loop.screen, ScreenGetSprite(loop.screen, index));
   return text.str();
@@ -161,9 +159,8 @@ TEST_F(ModeSwitchTest, LAndRTurnThePagesBothWays) {
   const struct {
     int button;
     int page;
-  } turns[] = {{11, TEST_PAGE_ACCURACY}, {11, TEST_PAGE_PAD},   {11, TEST_PAGE_SOUND},
-               {11, TEST_PAGE_PANEL},    {11, TEST_PAGE_TRACE}, {10, TEST_PAGE_PANEL},
-               {10, TEST_PAGE_SOUND}};
+  } turns[] = {{11, TEST_PAGE_ACCURACY}, {11, TEST_PAGE_PAD},   {11, TEST_PAGE_SOUND}, {11, TEST_PAGE_PANEL},
+               {11, TEST_PAGE_TRACE},    {10, TEST_PAGE_PANEL}, {10, TEST_PAGE_SOUND}};
   for (const auto& turn : turns) {
     Press(turn.button);
     EXPECT_EQ(turn.page, TestModePage(Mode())) << "button " << turn.button;
@@ -220,8 +217,7 @@ TEST(OptionsTest, KnownOptionsSetTheirFieldAndAnUnknownOneStops) {
     for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
     AppOptions options = {};
     FILE* quiet = fopen("/dev/null", "w");
-    EXPECT_EQ(c.result, AppParseOptions(static_cast<int>(argv.size()), argv.data(), &options,
-                                        quiet, quiet))
+    EXPECT_EQ(c.result, AppParseOptions(static_cast<int>(argv.size()), argv.data(), &options, quiet, quiet))
         << c.args.back();
     fclose(quiet);
     EXPECT_EQ(c.testMode, options.testMode) << c.args.back();

@@ -93,7 +93,8 @@ TEST_F(TracePageTest, AStrokeIsDrawnAsConnectedLinesAndOlderOnesFade) {
   const TestPalette& colours = Mode()->colours;
   Stroke(FIRST);
   // the corners, a point inside each segment, and beside the path
-  const std::pair<int, int> onPath[] = {{60, 100}, {80, 105}, {100, 110}, {120, 130}, {140, 150}, {170, 150}, {200, 150}};
+  const std::pair<int, int> onPath[] = {{60, 100},  {80, 105},  {100, 110}, {120, 130},
+                                        {140, 150}, {170, 150}, {200, 150}};
   for (const auto& p : onPath) EXPECT_EQ(colours.strokes[0], At(p.first, p.second)) << p.first << "," << p.second;
   EXPECT_EQ(colours.background, At(80, 120));
   EXPECT_EQ(colours.background, At(201, 150));

@@ -11,8 +11,8 @@ namespace {
 // Before SDL starts: SDL's disk audio driver with a file it cannot create, which starts
 // with SDL and then fails the mixer's open, on both SDL 1.2 libraries (sdl12-compat
 // refuses to start at all with a driver it does not know).
-const int NO_DRIVER = setenv("SDL_AUDIODRIVER", "disk", 1) |
-                      setenv("SDL_DISKAUDIOFILE", "/tapwise-no-such-folder/audio.raw", 1);
+const int NO_DRIVER =
+    setenv("SDL_AUDIODRIVER", "disk", 1) | setenv("SDL_DISKAUDIOFILE", "/tapwise-no-such-folder/audio.raw", 1);
 
 class SoundPageNoDeviceTest : public ModeTest {};
 

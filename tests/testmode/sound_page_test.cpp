@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "tests/support/touch_script.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
+#include "tests/support/touch_script.h"
 #include "tests/testmode/mode_drive.h"
 
 namespace {

@@ -189,9 +189,13 @@ TEST_F(TextTest, OnlyEmptyLinesDrawNothingAndStillEmptyTheQueue) {
 TEST_F(TextTest, HighByteIsDrawnFromItsOwnCell) {
   OpenWithCodeFont();
   // 200 lives in column 8, row 12 of the font
-  TextPrint("\xC8\x80\xFF" "a");
+  TextPrint(
+      "\xC8\x80\xFF"
+      "a");
   TextDraw(screen->display);
-  EXPECT_TRUE(ShowsExactly({"\xC8\x80\xFF" "a"}));
+  EXPECT_TRUE(
+      ShowsExactly({"\xC8\x80\xFF"
+                    "a"}));
 }
 
 TEST_F(TextTest, NothingOfAFrameLingersIntoTheNext) {
