@@ -303,6 +303,8 @@ static void ProbeLine(ProbeText* out, const char* format, ...) {
   if (!out->fits) return;
   va_list arguments;
   va_start(arguments, format);
+  // va_start is just above: the analyser loses it on this path
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
   int written = vsnprintf(out->text + out->used, out->size - out->used, format, arguments);
   va_end(arguments);
   if (written < 0 || static_cast<size_t>(written) + 1 >= out->size - out->used) {

@@ -85,8 +85,9 @@ void CanvasText(SDL_Surface* canvas, int x, int y, const char* format, ...) {
   char line[TEXT_LINE_SIZE];
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(line, sizeof line, format,
-            arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  // va_start is just above: the analyser loses it on this path
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+  vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
   TextDrawAt(canvas, x, y, line);
 }

@@ -542,8 +542,9 @@ static bool SessionAppend(char* line, size_t size, size_t* used, const char* for
   if (*used >= size) return false;
   va_list arguments;
   va_start(arguments, format);
-  int written = vsnprintf(line + *used, size - *used, format,
-                          arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  // va_start is just above: the analyser loses it on this path
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+  int written = vsnprintf(line + *used, size - *used, format, arguments);
   va_end(arguments);
   if (written < 0 || static_cast<size_t>(written) >= size - *used) return false;
   *used += static_cast<size_t>(written);

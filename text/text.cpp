@@ -152,8 +152,9 @@ void TextDraw(SDL_Surface* display) {
 void TextPrintf(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format,
-            arguments);  // NOLINT(clang-analyzer-valist.Uninitialized): va_start is just above
+  // va_start is just above: the analyser loses it on this path
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+  vsnprintf(statusLine, TEXT_LINE_SIZE - 1, format, arguments);
   va_end(arguments);
   TextPrint(statusLine);
 }

@@ -18,7 +18,7 @@ cppcheck --project="$build/compile_commands.json" --library=googletest \
 
 # The program's own code; tests and benchmarks go through cppcheck above.
 echo "== clang-tidy"
-python3 - "$build" <<'PY' | xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet
+python3 - "$build" <<'PY' | xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet 2> >(grep -v 'warnings generated' >&2)
 import json, os, sys
 root = os.getcwd()
 product = ("app", "calibrate", "demo", "input", "pixels", "platform", "probe", "screen",

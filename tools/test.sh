@@ -11,9 +11,13 @@ groups=(run)
 [[ "${CI:-}" == "true" ]] && groups+=(extra cross compat boot)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# every build CI makes treats a warning as an error
+[[ "${CI:-}" == "true" ]] && export TAPWISE_WERROR=ON
 
 tools/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
+# CI: the code as the formatter writes it, and nothing for cppcheck and clang-tidy to report
+[[ "${CI:-}" == "true" ]] && tools/lint.sh build
 
 if [[ "${CI:-}" == "true" ]]; then
   # the same build's tests once more over sdl12-compat, the SDL 1.2 that current
