@@ -7,6 +7,11 @@
 #include <SDL/SDL.h>
 
 int DisplayAvailable();  // 1, or 0 when SDL would fall back to drawing into the terminal
-// SDL_Init(flags), tried again for about a second while the video start fails, as it does
-// on an X server that is resetting; 0, or -1 as SDL_Init gives it.
+// The video driver SDL must start on, or null to leave the choice to SDL. Left to itself,
+// SDL goes on to its console and text-mode drivers when X refuses it, so the desktop takes
+// X11 where there is an X display and no driver was asked for by name; the handheld takes
+// the driver SDL finds.
+const char* DisplayDriverWanted();
+// SDL_Init(flags), on the driver wanted, tried again for about a second while the video
+// start fails, as it does on an X server that is resetting; 0, or -1 as SDL_Init gives it.
 int DisplayStartSdl(Uint32 flags);

@@ -10,3 +10,7 @@ static int EnvironmentHas(const char* name) {
 // Left to itself without an X display, SDL picks its text-mode driver and draws the frames
 // as coloured characters into the terminal.
 int DisplayAvailable() { return EnvironmentHas("SDL_VIDEODRIVER") || EnvironmentHas("DISPLAY"); }
+
+const char* DisplayDriverWanted() {
+  return !EnvironmentHas("SDL_VIDEODRIVER") && EnvironmentHas("DISPLAY") ? "x11" : nullptr;
+}

@@ -272,6 +272,18 @@ TEST(ProcessTest, NoDisplayPrintsTheSdlLineAndEndsWith255) {
   EXPECT_EQ("SDL initialize error.\n", outcome.output.substr(0, 80));
 }
 
+// With an X display that refuses it and no video driver asked for by name, SDL would go on to
+// its console and text-mode drivers and draw into the terminal; the desktop build tries its
+// start again for a moment and then ends as for any video failure.
+TEST(ProcessTest, ARefusingDisplayPrintsTheSdlLineAndEndsWith255) {
+  Launch launch;
+  launch.videoDriver = nullptr;
+  launch.environment = {{"DISPLAY", ":65533"}};  // no server has it
+  Outcome outcome = RunProgram(launch);
+  EXPECT_EQ(255, outcome.status) << "-3: it ran on";
+  EXPECT_EQ("SDL initialize error.\n", outcome.output.substr(0, 80));
+}
+
 // A driver named in SDL_VIDEODRIVER is taken without an X display (DISPLAY is unset here).
 TEST(ProcessTest, InterruptWithoutMenuProgramEndsWithZero) {
   // /usr/vorn/vornmenu does not exist on a development machine
@@ -393,15 +405,16 @@ TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
 
 // The X server of tools/xvfb_run.sh resets whenever its last client leaves, and this
 // program is its only client: SDL 1.2 opens the display to look at it, closes it and opens
-// it again at once, and that second connection can meet the reset and be refused. The
-// program must start every time all the same.
+// it again at once, and either connection can meet the reset and be refused (at the first,
+// SDL left to choose its driver goes on to one that draws into the terminal). The program,
+// started as a person starts it, must start on the X server every time all the same.
 TEST(ProcessX11Test, StartsEveryTimeOnAServerThatResets) {
   if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
   const int STARTS = 16;
   int failed = 0;
   for (int start = 1; start <= STARTS; ++start) {
     Launch launch;
-    launch.videoDriver = "x11";
+    launch.videoDriver = nullptr;  // SDL chooses, as for a person
     launch.keepDisplay = true;
     launch.interruptInLoop = true;
     Outcome outcome = RunProgram(launch);

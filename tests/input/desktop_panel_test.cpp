@@ -178,6 +178,32 @@ TEST(DesktopDisplay, NeedsAnXDisplayOrANamedDriver) {
   if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
 
+// Left to itself, SDL goes on to its console and text-mode drivers when X refuses it: with
+// an X display the desktop build names X11, unless a driver was asked for by name.
+TEST(DesktopDisplay, NamesX11WhereThereIsAnXDisplayAndNoDriverAskedFor) {
+  struct Case {
+    const char* videoDriver;  // null: unset
+    const char* display;
+    const char* wanted;  // null: SDL chooses
+  };
+  const Case CASES[] = {
+      {nullptr, ":0", "x11"},  {"", ":5", "x11"},           {"dummy", ":0", nullptr},
+      {"caca", ":0", nullptr}, {"dummy", nullptr, nullptr}, {nullptr, nullptr, nullptr},
+  };
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  const char* display = getenv("DISPLAY");
+  std::string savedDriver = driver != nullptr ? driver : "", savedDisplay = display != nullptr ? display : "";
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.videoDriver ? c.videoDriver : "(unset)") + " / " + (c.display ? c.display : "(unset)"));
+    c.videoDriver != nullptr ? setenv("SDL_VIDEODRIVER", c.videoDriver, 1) : unsetenv("SDL_VIDEODRIVER");
+    c.display != nullptr ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    const char* wanted = DisplayDriverWanted();
+    EXPECT_EQ(std::string(c.wanted ? c.wanted : "(none)"), std::string(wanted ? wanted : "(none)"));
+  }
+  setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
+  if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
 // SDL queues 128 events. A flood of mouse motion around a key release, far more than that,
 // must neither lose the release nor leave the mouse state behind: a START release lost this
 // way would turn a later lone SELECT into a quit.

@@ -214,6 +214,7 @@ TEST(HandheldDisplay, IsThereWithoutAnXDisplay) {
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("DISPLAY");
   EXPECT_EQ(1, DisplayAvailable());
+  EXPECT_EQ(nullptr, DisplayDriverWanted());  // whatever driver SDL finds
   setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
   if (display != nullptr) setenv("DISPLAY", savedDisplay.c_str(), 1);
 }
