@@ -9,6 +9,7 @@ With --docs, the two play views are saved there as PNGs. Runs itself on a displa
 own through tools/xvfb_run.sh. Exits non-zero on the first check that fails, 77 when a
 tool it needs is missing.
 """
+import atexit
 import os
 import shutil
 import subprocess
@@ -54,6 +55,17 @@ def until(what, probe):
         time.sleep(0.05)
 
 
+# Every program a check starts, so that none outlives a check that failed on its way.
+STARTED = []
+
+
+@atexit.register
+def kill_left_over():
+    for process in STARTED:
+        if process.poll() is None:
+            process.kill()
+
+
 class Program:
     def __init__(self, run_dir, shot_dir, options=()):
         self.run_dir = run_dir
@@ -63,6 +75,7 @@ class Program:
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
         self.process = subprocess.Popen(["./tapwise", *options], cwd=run_dir, env=self.env,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        STARTED.append(self.process)
         self.window = until("the program's window", self.find_window)
         self.xdo("windowfocus", "--sync", self.window)
         self.shots = 0
