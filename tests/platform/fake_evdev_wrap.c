@@ -36,6 +36,10 @@ static void* FakeRealCall(const char* name) {
   return NULL;
 }
 
+// the stand-in's own calls, declared before its code calls them under their wrapped names
+ssize_t __wrap_read(int fd, void* buffer, size_t size);
+int __wrap_close(int fd);
+
 #define dlsym(handle, name) FakeRealCall(name)
 #undef open64
 #define open __wrap_open
