@@ -4,7 +4,7 @@
  * tools/handheld-libs.sh puts this object into Debian's armel libSDL_image.a in place of
  * the three loaders that need libtiff, libjpeg and libwebp, none of which the program
  * reads (its pictures are BMP and PNG). */
-#include "SDL_image.h"
+#include <SDL/SDL_image.h>
 
 #define FORMAT_OFF(NAME, TEXT)                       \
   int IMG_Init##NAME(void) {                         \
