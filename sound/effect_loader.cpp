@@ -44,6 +44,16 @@ const WaveEncoding WAVE_ENCODINGS[] = {
 const uint32_t MS_ADPCM_HEADER_PER_CHANNEL = 7;
 const uint32_t MS_ADPCM_PREDICTORS = 7;
 const uint32_t MS_ADPCM_EXTENSION_BYTES = 6;  // its size, samples per block, coefficient pairs
+// Both ADPCM encodings give their samples per block after the common 16 bytes of the "fmt "
+// chunk and the size of its extension.
+const uint32_t ADPCM_SAMPLES_PER_BLOCK_AT = 18;
+
+// SDL 1.2's IMA ADPCM decoder reads a header of 4 bytes a channel and then, for as long as
+// samples are left, 4 bytes a channel giving 8 samples each, whatever the block's size; it
+// fails once that outruns the bytes or the buffer it made for the samples, and then leaves
+// that buffer behind.
+const uint32_t IMA_ADPCM_HEADER_PER_CHANNEL = 4;
+const uint32_t IMA_ADPCM_SAMPLES_PER_WORD = 8;
 
 struct WaveFormat {
   uint16_t tag;
@@ -51,7 +61,7 @@ struct WaveFormat {
   uint32_t rate;
   uint16_t blockAlign;
   uint16_t bits;
-  uint16_t samplesPerBlock;  // MS ADPCM only
+  uint16_t samplesPerBlock;  // ADPCM only
 };
 
 // A reader over the stream that knows where the stream ends.
@@ -97,14 +107,14 @@ static uint16_t WaveWord(const uint8_t* bytes) { return static_cast<uint16_t>(by
 
 static int WaveReadFormat(const WaveReader& reader, uint32_t length, WaveFormat* format) {
   uint8_t bytes[16 + MS_ADPCM_EXTENSION_BYTES];
-  uint32_t wanted = length >= sizeof bytes ? sizeof bytes : 16;
+  uint32_t wanted = length >= sizeof bytes ? sizeof bytes : length;
   if (length < 16 || SDL_RWread(reader.file, bytes, wanted, 1) != 1) return 0;
   format->tag = WaveWord(bytes);
   format->channels = WaveWord(bytes + 2);
   format->rate = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24;
   format->blockAlign = WaveWord(bytes + 12);
   format->bits = WaveWord(bytes + 14);
-  if (wanted == sizeof bytes) format->samplesPerBlock = WaveWord(bytes + 18);
+  if (wanted >= ADPCM_SAMPLES_PER_BLOCK_AT + 2) format->samplesPerBlock = WaveWord(bytes + ADPCM_SAMPLES_PER_BLOCK_AT);
   return WaveSkip(reader, length - wanted);
 }
 
@@ -115,6 +125,15 @@ static int WaveMsAdpcmBlocksUsable(const WaveFormat& format) {
   if (samples < 2 || (samples - 2) * format.channels % 2 != 0) return 0;
   uint32_t bytes = MS_ADPCM_HEADER_PER_CHANNEL * format.channels + (samples - 2) * format.channels / 2;
   return bytes == format.blockAlign;
+}
+
+// A block holds its header and whole words of samples after the first of each channel, and
+// nothing more: the decoder reads on into the next block otherwise.
+static int WaveImaAdpcmBlocksUsable(const WaveFormat& format) {
+  uint32_t samples = format.samplesPerBlock;
+  if (samples < 1 || (samples - 1) % IMA_ADPCM_SAMPLES_PER_WORD != 0) return 0;
+  uint32_t words = (samples - 1) / IMA_ADPCM_SAMPLES_PER_WORD;
+  return (IMA_ADPCM_HEADER_PER_CHANNEL + 4 * words) * format.channels == format.blockAlign;
 }
 
 // Every whole block's predictors, one a channel at the block's start, index the seven
@@ -139,7 +158,8 @@ static int WaveFormatUsable(const WaveFormat& format, uint32_t length) {
     if (encoding.tag != format.tag) continue;
     return (format.bits == encoding.bits[0] || format.bits == encoding.bits[1]) && length >= encoding.formatBytes &&
            format.blockAlign >= encoding.blockBytesPerChannel * format.channels &&
-           (format.tag != WAVE_MS_ADPCM || WaveMsAdpcmBlocksUsable(format));
+           (format.tag != WAVE_MS_ADPCM || WaveMsAdpcmBlocksUsable(format)) &&
+           (format.tag != WAVE_IMA_ADPCM || WaveImaAdpcmBlocksUsable(format));
   }
   return 0;
 }

@@ -372,6 +372,28 @@ std::string ListFirst() {
   return wave.substr(0, 12) + "LIST" + LittleEndian32(6) + "abcdef" + wave.substr(12);
 }
 
+// An ADPCM file of 2048 bytes of sound with its samples per block and block size set and
+// bytes of its sound changed (offsets from the sound's start).
+std::string Adpcm(int tag, int channels, int samplesPerBlock, int blockAlign,
+                  const std::vector<std::pair<size_t, uint8_t>>& sound) {
+  std::string bytes = WaveBytes({tag, channels, 22050, 4, blockAlign});
+  const size_t SAMPLES_PER_BLOCK_AT = 20 + 18;  // in the "fmt " chunk, after its 18 bytes
+  bytes[SAMPLES_PER_BLOCK_AT] = static_cast<char>(samplesPerBlock & 0xFF);
+  bytes[SAMPLES_PER_BLOCK_AT + 1] = static_cast<char>(samplesPerBlock >> 8);
+  const size_t start = bytes.size() - 2048;
+  for (const auto& [at, value] : sound) bytes[start + at] = static_cast<char>(value);
+  return bytes;
+}
+
+// 256- (mono) or 512-byte (stereo) blocks.
+std::string MsAdpcm(int channels, int samplesPerBlock, const std::vector<std::pair<size_t, uint8_t>>& sound) {
+  return Adpcm(WAVE_MS_ADPCM, channels, samplesPerBlock, 256 * channels, sound);
+}
+
+std::string ImaAdpcm(int channels, int samplesPerBlock, int blockAlign) {
+  return Adpcm(WAVE_IMA_ADPCM, channels, samplesPerBlock, blockAlign, {});
+}
+
 std::vector<WaveCase> WaveCases() {
   const std::string pcm = WaveBytes({WAVE_PCM, 1, 22050, 16, 2});
   const size_t dataLength = pcm.size() - 2048 - 4;
@@ -393,6 +415,7 @@ std::vector<WaveCase> WaveCases() {
       {"ima_adpcm_align_0", WaveBytes({WAVE_IMA_ADPCM, 1, 22050, 4, 0}), 0, 0},
       {"ms_adpcm_block_below_its_header", WaveBytes({WAVE_MS_ADPCM, 2, 22050, 4, 13}), 0, 0},
       {"ima_adpcm_8_bits", WaveBytes({WAVE_IMA_ADPCM, 1, 22050, 8, 256}), 0, 0},
+      {"ima_adpcm_mono_one_sample_per_block", ImaAdpcm(1, 1, 4), 1, 1},
       {"unknown_encoding", WaveBytes({3, 1, 22050, 32, 4}), 0, 0},
       {"list_before_format", ListFirst(), 1, 1},
       // the classic loader reads the RIFF-less short form, SDL2's (under sdl12-compat) does not
@@ -406,46 +429,35 @@ std::vector<WaveCase> WaveCases() {
   };
 }
 
-}  // namespace
-
-namespace {
-
-// An MS ADPCM file of 2048 bytes of sound, 256- (mono) or 512-byte (stereo) blocks, with
-// its samples per block set and bytes of its sound changed (offsets from the sound's start).
-std::string MsAdpcm(int channels, int samplesPerBlock, const std::vector<std::pair<size_t, uint8_t>>& sound) {
-  std::string bytes = WaveBytes({WAVE_MS_ADPCM, channels, 22050, 4, 256 * channels});
-  const size_t SAMPLES_PER_BLOCK_AT = 20 + 18;  // in the "fmt " chunk, after its 18 bytes
-  bytes[SAMPLES_PER_BLOCK_AT] = static_cast<char>(samplesPerBlock & 0xFF);
-  bytes[SAMPLES_PER_BLOCK_AT + 1] = static_cast<char>(samplesPerBlock >> 8);
-  const size_t start = bytes.size() - 2048;
-  for (const auto& [at, value] : sound) bytes[start + at] = static_cast<char>(value);
-  return bytes;
-}
-
-// What SDL 1.2's MS ADPCM decoder fails on once it has made its output buffer, which it
-// then leaves behind: a predictor of 7 or more in a block's header, blocks whose samples
-// need more bytes than the block holds, an odd number of samples after a mono block's first
-// two (it writes them in pairs), fewer than two samples a block.
-std::vector<WaveCase> MsAdpcmCasesTheDecoderFailsOn() {
+// What SDL 1.2's ADPCM decoders fail on once they have made their output buffer, which they
+// then leave behind. MS ADPCM: a predictor of 7 or more in a block's header, blocks whose
+// samples need more bytes than the block holds, an odd number of samples after a mono
+// block's first two (it writes them in pairs), fewer than two samples a block. IMA ADPCM
+// (eight samples to a word of each channel after the first): samples that are no whole
+// number of words, words that run past the block.
+std::vector<WaveCase> AdpcmCasesTheDecoderFailsOn() {
   return {
-      {"predictor_7", MsAdpcm(1, 500, {{0, 7}}), 0, 0},
-      {"predictor_200_in_the_fourth_block", MsAdpcm(1, 500, {{3 * 256, 200}}), 0, 0},
-      {"stereo_second_predictor_7", MsAdpcm(2, 500, {{512, 7}, {513, 7}}), 0, 0},
-      {"samples_beyond_the_block", MsAdpcm(1, 600, {}), 0, 0},
-      {"odd_samples_after_the_first_two", MsAdpcm(1, 499, {}), 0, 0},
-      {"one_sample_per_block", MsAdpcm(1, 1, {}), 0, 0},
-      {"no_samples_per_block", MsAdpcm(1, 0, {}), 0, 0},
+      {"ms_predictor_7", MsAdpcm(1, 500, {{0, 7}}), 0, 0},
+      {"ms_predictor_200_in_the_fourth_block", MsAdpcm(1, 500, {{3 * 256, 200}}), 0, 0},
+      {"ms_stereo_second_predictor_7", MsAdpcm(2, 500, {{512, 7}, {513, 7}}), 0, 0},
+      {"ms_samples_beyond_the_block", MsAdpcm(1, 600, {}), 0, 0},
+      {"ms_odd_samples_after_the_first_two", MsAdpcm(1, 499, {}), 0, 0},
+      {"ms_one_sample_per_block", MsAdpcm(1, 1, {}), 0, 0},
+      {"ms_no_samples_per_block", MsAdpcm(1, 0, {}), 0, 0},
+      {"ima_stereo_samples_past_a_whole_word", ImaAdpcm(2, 130, 128), 0, 0},
+      {"ima_samples_beyond_the_block", ImaAdpcm(1, 513, 256), 0, 0},
+      {"ima_no_samples_per_block", ImaAdpcm(1, 0, 256), 0, 0},
   };
 }
 
 }  // namespace
 
-// Refused before SDL's loader sees them, on both SDL 1.2 libraries; SDL 1.2's decoder would
+// Refused before SDL's loader sees them, on both SDL 1.2 libraries; SDL 1.2's decoders would
 // take the heap for good.
-TEST_F(SoundTest, MsAdpcmFilesTheDecoderFailsOnAreRefusedAndLeaveNothingBehind) {
+TEST_F(SoundTest, AdpcmFilesTheDecoderFailsOnAreRefusedAndLeaveNothingBehind) {
   StartWithList("");
   ASSERT_EQ(1, SoundEnabled());
-  for (const WaveCase& wave : MsAdpcmCasesTheDecoderFailsOn()) {
+  for (const WaveCase& wave : AdpcmCasesTheDecoderFailsOn()) {
     SCOPED_TRACE(wave.name);
     SDL_RWops* file = SDL_RWFromConstMem(wave.bytes.data(), static_cast<int>(wave.bytes.size()));
     EXPECT_EQ(wave.usable, SoundWaveUsable(file));
