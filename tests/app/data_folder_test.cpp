@@ -2,17 +2,17 @@
 // program's folder, else the installed folder; what the loaders then find; and the built
 // program started elsewhere, whose own paths stay where it was started.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/data_folder.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 #include "text/text_internal.h"
 
@@ -133,24 +133,13 @@ TEST_F(DataFolderTest, EveryLoaderReadsFromTheDataFolder) {
   }
 }
 
-struct ProgramRun {
-  int status;
-  std::string output;
-};
-
-// The built program, from `folder`, with the dummy drivers.
-ProgramRun RunProgramIn(const std::string& folder, const std::string& arguments) {
-  std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + "timeout 120 '" +
-                        TAPWISE_RUN_DIR + "/tapwise' " + arguments + " 2>&1";
-  FILE* program = popen(command.c_str(), "r");
-  if (program == nullptr) return {-1, "popen failed"};
-  ProgramRun run = {0, ""};
-  char buffer[256];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, program)) > 0) run.output.append(buffer, got);
-  int status = pclose(program);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// The built program, from `folder`; a replay under the sanitizers takes its time.
+Ran RunProgramIn(const std::string& folder, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.folder = folder;
+  run.arguments = arguments;
+  run.hangSeconds = 120;
+  return RunProgram(run);
 }
 
 const std::string STORY = TAPWISE_SOURCE_DIR "/tests/data/story.session";
@@ -159,8 +148,8 @@ const std::string STORY = TAPWISE_SOURCE_DIR "/tests/data/story.session";
 // story draws its recorded frames. The capture folder it was given is made where it was
 // started, not beside the data.
 TEST_F(DataFolderTest, TheProgramStartedElsewhereFindsItsDataAndKeepsItsPathsHere) {
-  ProgramRun run = RunProgramIn(dir, "--replay '" + STORY + "' --capture shots");
-  EXPECT_EQ(0, run.status) << run.output;
+  Ran run = RunProgramIn(dir, {"--replay", STORY, "--capture", "shots"});
+  EXPECT_EQ(0, run.status) << run.err;
   EXPECT_TRUE(fs::exists(fs::path(dir) / "shots" / "step-000001.png"));
   EXPECT_FALSE(fs::exists(fs::path(TAPWISE_RUN_DIR) / "shots"));
 }
@@ -170,9 +159,9 @@ TEST_F(DataFolderTest, TheProgramStartedElsewhereFindsItsDataAndKeepsItsPathsHer
 TEST_F(DataFolderTest, TheWorkingDirectorysDataComesFirst) {
   for (const char* file : {"ascii.bmp", "demo2.png", "sounddat.lst"}) CopyDataFile(file);
   fs::copy_file("demo2.png", "demo1.png");
-  ProgramRun run = RunProgramIn(dir, "--replay '" + STORY + "'");
-  EXPECT_EQ(1, run.status) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("frames differ")) << run.output;
+  Ran run = RunProgramIn(dir, {"--replay", STORY});
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("frames differ")) << run.err;
 }
 
 }  // namespace

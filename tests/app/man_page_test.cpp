@@ -2,31 +2,29 @@
 // options in the same order, each with its argument and its text; and the page as man
 // sets it, without a warning from groff.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace {
 
-struct Command {
-  int status;
-  std::string output;
-};
+// The built program with one option.
+Ran Program(const char* option) {
+  ProgramRun run;
+  run.arguments = {option};
+  return RunProgram(run);
+}
 
-Command RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  Command run = {0, ""};
-  char buffer[256];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+// A shell command line, as a person types it.
+Ran Shell(const std::string& command) {
+  ProgramRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", command};
+  return RunProgram(run);
 }
 
 // Runs of blanks as one space, none at either end.
@@ -113,41 +111,38 @@ std::string ReadPage() {
   return text.str();
 }
 
-const std::string PROGRAM = std::string(TAPWISE_RUN_DIR) + "/tapwise";
-
 TEST(ManPageTest, ListsTheOptionsOfHelp) {
-  Command help = RunCommand("'" + PROGRAM + "' --help");
+  Ran help = Program("--help");
   ASSERT_EQ(0, help.status);
-  std::vector<std::string> fromHelp = HelpOptions(help.output);
-  ASSERT_GT(fromHelp.size(), 10u) << help.output;
+  std::vector<std::string> fromHelp = HelpOptions(help.out);
+  ASSERT_GT(fromHelp.size(), 10u) << help.out;
   std::string page = ReadPage();
   ASSERT_FALSE(page.empty()) << "no page at " << TAPWISE_MAN_PAGE;
   EXPECT_EQ(fromHelp, PageOptions(page));
 }
 
 TEST(ManPageTest, NamesTheVersionOfTheProgram) {
-  Command version = RunCommand("'" + PROGRAM + "' --version");
+  Ran version = Program("--version");
   ASSERT_EQ(0, version.status);
   std::string page = ReadPage();
   std::string title = page.substr(0, page.find('\n'));
   ASSERT_EQ(0u, title.rfind(".TH TAPWISE 1 ", 0)) << title;
-  EXPECT_NE(std::string::npos, title.find("\"" + version.output.substr(0, version.output.size() - 1) + "\""))
-      << title << " against " << version.output;
+  EXPECT_NE(std::string::npos, title.find("\"" + version.out.substr(0, version.out.size() - 1) + "\""))
+      << title << " against " << version.out;
 }
 
 // man as a person reads it: every option of --help in the set text, and groff without a
 // word of warning about the page.
 TEST(ManPageTest, ManSetsThePageWithoutWarnings) {
-  if (RunCommand("command -v man >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no man here";
-  Command set =
-      RunCommand(std::string("MANWIDTH=80 man --warnings -E UTF-8 -l '") + TAPWISE_MAN_PAGE + "' 2>&1 >/dev/null");
+  if (Shell("command -v man").status != 0) GTEST_SKIP() << "no man here";
+  Ran set = Shell(std::string("MANWIDTH=80 man --warnings -E UTF-8 -l '") + TAPWISE_MAN_PAGE + "' >/dev/null");
   EXPECT_EQ(0, set.status);
-  EXPECT_EQ("", set.output);
-  Command text = RunCommand(std::string("MANWIDTH=200 man -E ascii -l '") + TAPWISE_MAN_PAGE + "' 2>/dev/null");
-  Command help = RunCommand("'" + PROGRAM + "' --help");
-  for (const std::string& option : HelpOptions(help.output)) {
+  EXPECT_EQ("", set.err);
+  Ran text = Shell(std::string("MANWIDTH=200 man -E ascii -l '") + TAPWISE_MAN_PAGE + "'");
+  Ran help = Program("--help");
+  for (const std::string& option : HelpOptions(help.out)) {
     std::string name = option.substr(0, option.find(' '));
-    EXPECT_NE(std::string::npos, text.output.find(name)) << name;
+    EXPECT_NE(std::string::npos, text.out.find(name)) << name;
   }
 }
 

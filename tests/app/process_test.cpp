@@ -30,16 +30,10 @@
 
 #include "demo/demo_one.h"
 #include "session/session.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-const std::string PROGRAM = std::string(TAPWISE_RUN_DIR) + "/tapwise";
-
-struct Outcome {
-  int status;  // exit status, -1 when killed by a signal, -3 when it hung
-  std::string output;
-};
 
 // In the child: an overlay over /usr that only this mount namespace sees, holding a menu
 // program that records how it was started: its path, folder, argument count and process
@@ -96,156 +90,48 @@ bool ChildProvideTouchFifo(const std::string& scratch, TouchFifo fifo) {
   for (;;) pause();
 }
 
-bool HandlesSignal(pid_t pid, int signal) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (signal - 1)) & 1;
-    }
-  }
-  return false;
-}
-
-bool HandlesSigint(pid_t pid) { return HandlesSignal(pid, SIGINT); }
-
-// A child that has ended and waits to be reaped: nothing more to wait for.
-bool HasEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
-}
-
-// The main thread waits in nanosleep only in the frame loop's pacing (SDL_Delay); it reads
-// "running" while it runs. A program that has ended reads as asleep, so the caller goes on.
-bool SleepsInTheLoop(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  if (!(syscall >> first)) return true;
-  if (first == "running") return false;
-  long number = std::strtol(first.c_str(), nullptr, 10);
-  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
-}
-
-// How the program is started. Without a menu scratch folder no menu program exists.
-struct Launch {
-  const char* videoDriver = "dummy";  // null leaves SDL_VIDEODRIVER unset
-  bool interrupt = false;             // SIGINT once SDL has taken it over (SDL turns it into a quit request)
-  bool interruptInLoop = false;       // SIGINT only once the frame loop sleeps, start-up done
-  int closedFd = -1;                  // a standard descriptor the program starts without
-  bool keepDisplay = false;           // otherwise DISPLAY is unset
-  const char* audioDriver = "dummy";
-  std::string menuScratch;
-  std::string menuRecord;
-  const char* audioDevice = nullptr;                             // AUDIODEV, where a real audio driver is asked for
-  bool oddSignals = false;                                       // starts with SIGUSR1 ignored and SIGUSR2 blocked
-  std::string folder = TAPWISE_RUN_DIR;                          // the working directory, with the data files
-  std::vector<std::pair<std::string, std::string>> environment;  // further variables
-  std::string program = PROGRAM;
-  std::string outputFile;                 // standard output into this file rather than the pipe
-  TouchFifo touchFifo = TouchFifo::NONE;  // needs touchScratch, a folder for the overlay
-  std::string touchScratch;
-};
-
-const int HANG_SECONDS = 30;  // a program still running after this has hung
-
-void ChildStart(const Launch& launch, int pipeFds[2]) {
-  int output =
-      launch.outputFile.empty() ? pipeFds[1] : open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (output < 0) _exit(93);
-  dup2(output, STDOUT_FILENO);
-  close(pipeFds[0]);
-  close(pipeFds[1]);
-  if (!launch.menuScratch.empty() && !ChildProvideMenu(launch.menuScratch, launch.menuRecord)) _exit(90);
-  if (launch.touchFifo != TouchFifo::NONE && !ChildProvideTouchFifo(launch.touchScratch, launch.touchFifo)) _exit(90);
-  if (launch.videoDriver != nullptr) {
-    setenv("SDL_VIDEODRIVER", launch.videoDriver, 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
-  }
-  if (!launch.keepDisplay) unsetenv("DISPLAY");
-  setenv("SDL_AUDIODRIVER", launch.audioDriver, 1);
-  if (launch.audioDevice != nullptr) setenv("AUDIODEV", launch.audioDevice, 1);
-  if (launch.oddSignals) {
+// In the child: what the stand-in menu program needs (see ChildProvideMenu); with
+// `oddSignals` the program starts with SIGUSR1 ignored and SIGUSR2 blocked.
+void WithMenu(ProgramRun* run, const std::string& scratch, const std::string& record, bool oddSignals = false) {
+  run->inChild = [scratch, record, oddSignals] {
+    if (!ChildProvideMenu(scratch, record)) _exit(90);
+    if (!oddSignals) return;
     signal(SIGUSR1, SIG_IGN);
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR2);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
-  }
-  for (const auto& variable : launch.environment) setenv(variable.first.c_str(), variable.second.c_str(), 1);
-  if (chdir(launch.folder.c_str()) != 0) _exit(91);
-  if (launch.closedFd >= 0) close(launch.closedFd);
-  execl(launch.program.c_str(), launch.program.c_str(), static_cast<char*>(nullptr));
-  _exit(92);
+  };
 }
 
-// Waits for the child with a deadline; a hung child is killed and reported as status -3.
-int WaitWithDeadline(pid_t pid, time_t deadline, int* killedBy = nullptr) {
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (time(nullptr) > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -3;
-    }
-    usleep(10000);
-  }
-  if (killedBy != nullptr) *killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void WithTouchFifo(ProgramRun* run, const std::string& scratch, TouchFifo fifo) {
+  run->inChild = [scratch, fifo] {
+    if (!ChildProvideTouchFifo(scratch, fifo)) _exit(90);
+  };
 }
 
-Outcome RunProgram(const Launch& launch, pid_t* childPid = nullptr) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {-2, "pipe failed"};
-  pid_t pid = fork();
-  if (pid == 0) ChildStart(launch, pipeFds);
-  close(pipeFds[1]);
-  if (childPid != nullptr) *childPid = pid;
-  time_t deadline = time(nullptr) + HANG_SECONDS;
-  if (launch.interrupt || launch.interruptInLoop) {
-    while (time(nullptr) <= deadline && !HandlesSigint(pid) && !HasEnded(pid)) usleep(10000);
-    // A signal in the middle of start-up breaks reads there (SDL's handler does not ask
-    // for them to restart), so a test of what start-up loads waits for the loop.
-    while (launch.interruptInLoop && time(nullptr) <= deadline && !SleepsInTheLoop(pid) && !HasEnded(pid)) {
-      usleep(1000);
-    }
-    kill(pid, SIGINT);
-  }
-  std::string output;
-  char buffer[256];
-  pollfd readable = {pipeFds[0], POLLIN, 0};
-  while (time(nullptr) <= deadline && poll(&readable, 1, 100) >= 0) {
-    if (readable.revents == 0) continue;
-    ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    output.append(buffer, got);
-  }
-  close(pipeFds[0]);
-  int status = WaitWithDeadline(pid, deadline);
-  if (!launch.outputFile.empty()) {
-    std::ifstream written(launch.outputFile);
-    std::stringstream text;
-    text << written.rdbuf();
-    output = text.str();
-  }
-  return {status, output};
+// SIGINT once start-up is done and the frame loop runs.
+void InterruptInTheLoop(ProgramRun* run) {
+  run->signal = SIGINT;
+  run->signalWhen = WhenInTheLoop();
 }
 
-Outcome RunProgram(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
-                   const std::string& menuRecord = "", pid_t* childPid = nullptr, const char* audioDriver = "dummy",
+// The program with its drivers: interrupted as soon as SDL has taken SIGINT over (it turns
+// it into a quit request) when `interrupt`; with the stand-in menu program when given a
+// scratch folder for it.
+Ran RunWithDrivers(const char* videoDriver, bool interrupt, const std::string& menuScratch = "",
+                   const std::string& menuRecord = "", const char* audioDriver = "dummy",
                    const std::string& outputFile = "") {
-  Launch launch;
-  launch.videoDriver = videoDriver;
-  launch.interrupt = interrupt;
-  launch.menuScratch = menuScratch;
-  launch.menuRecord = menuRecord;
-  launch.audioDriver = audioDriver;
-  launch.outputFile = outputFile;
-  return RunProgram(launch, childPid);
+  ProgramRun run;
+  run.videoDriver = videoDriver;
+  run.audioDriver = audioDriver;
+  run.outputFile = outputFile;
+  if (interrupt) {
+    run.signal = SIGINT;
+    run.signalWhen = WhenStarted();
+  }
+  if (!menuScratch.empty()) WithMenu(&run, menuScratch, menuRecord);
+  return RunProgram(run);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -256,41 +142,41 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(ProcessTest, FailingSdlPrintsItsLineAndEndsWith255) {
-  Outcome outcome = RunProgram("nosuchdriver", false);
+  Ran outcome = RunWithDrivers("nosuchdriver", false);
   EXPECT_EQ(255, outcome.status);
-  EXPECT_EQ("SDL initialize error.\n", outcome.output);
+  EXPECT_EQ("SDL initialize error.\n", outcome.out);
 }
 
 // Without an X display and with no video driver asked for by name, SDL would draw into the
 // terminal; the desktop build ends as for any video failure.
 TEST(ProcessTest, NoDisplayPrintsTheSdlLineAndEndsWith255) {
-  Launch launch;
-  launch.videoDriver = nullptr;
-  Outcome outcome = RunProgram(launch);
+  ProgramRun run;
+  run.videoDriver = nullptr;
+  Ran outcome = RunProgram(run);
   EXPECT_EQ(255, outcome.status) << "-3: it ran on";
   // a run drawing into the terminal writes kilobytes a second; its start is enough to see
-  EXPECT_EQ("SDL initialize error.\n", outcome.output.substr(0, 80));
+  EXPECT_EQ("SDL initialize error.\n", outcome.out.substr(0, 80));
 }
 
 // With an X display that refuses it and no video driver asked for by name, SDL would go on to
 // its console and text-mode drivers and draw into the terminal; the desktop build tries its
 // start again for a moment and then ends as for any video failure.
 TEST(ProcessTest, ARefusingDisplayPrintsTheSdlLineAndEndsWith255) {
-  Launch launch;
-  launch.videoDriver = nullptr;
-  launch.environment = {{"DISPLAY", ":65533"}};  // no server has it
-  Outcome outcome = RunProgram(launch);
+  ProgramRun run;
+  run.videoDriver = nullptr;
+  run.environment = {{"DISPLAY", ":65533"}};  // no server has it
+  Ran outcome = RunProgram(run);
   EXPECT_EQ(255, outcome.status) << "-3: it ran on";
-  EXPECT_EQ("SDL initialize error.\n", outcome.output.substr(0, 80));
+  EXPECT_EQ("SDL initialize error.\n", outcome.out.substr(0, 80));
 }
 
 // A driver named in SDL_VIDEODRIVER is taken without an X display (DISPLAY is unset here).
 TEST(ProcessTest, InterruptWithoutMenuProgramEndsWithZero) {
   // /usr/vorn/vornmenu does not exist on a development machine
   ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));
-  Outcome outcome = RunProgram("dummy", true);
+  Ran outcome = RunWithDrivers("dummy", true);
   EXPECT_EQ(0, outcome.status);
-  EXPECT_EQ("", outcome.output);
+  EXPECT_EQ("", outcome.out);
 }
 
 // A demo that cannot be created (its memory refused, and a quit asked for at that moment)
@@ -303,11 +189,11 @@ TEST(ProcessTest, FailedDemoCreationEndsThroughTheShutdown) {
   ASSERT_NE(0, access("/usr/vorn/vornmenu", X_OK));
   setenv("TAPWISE_REFUSE_NEW_SIZE", std::to_string(sizeof(CPenDemo1)).c_str(), 1);
   setenv("LD_PRELOAD", REFUSE_NEW_LIBRARY, 1);
-  Outcome outcome = RunProgram("dummy", false);
+  Ran outcome = RunWithDrivers("dummy", false);
   unsetenv("LD_PRELOAD");
   unsetenv("TAPWISE_REFUSE_NEW_SIZE");
   EXPECT_EQ(0, outcome.status);
-  EXPECT_EQ("", outcome.output);
+  EXPECT_EQ("", outcome.out);
 }
 
 class HandOverTest : public ::testing::Test {
@@ -323,27 +209,25 @@ class HandOverTest : public ::testing::Test {
     if (!scratch.empty()) std::system(("rm -rf " + scratch).c_str());
   }
   // The program with the stand-in menu, interrupted once its frame loop runs.
-  Launch MenuLaunch() const {
-    Launch launch;
-    launch.interruptInLoop = true;
-    launch.menuScratch = scratch;
-    launch.menuRecord = record;
-    return launch;
+  ProgramRun MenuRun(bool oddSignals = false) const {
+    ProgramRun run;
+    InterruptInTheLoop(&run);
+    WithMenu(&run, scratch, record, oddSignals);
+    return run;
   }
   std::string scratch;
   std::string record;
 };
 
 TEST_F(HandOverTest, MenuProgramReplacesTheProcessInItsFolder) {
-  pid_t pid = 0;
-  Outcome outcome = RunProgram("dummy", true, scratch, record, &pid);
+  Ran outcome = RunWithDrivers("dummy", true, scratch, record);
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);  // the menu's own status: it ran in the program's place
-  EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(pid) + "\n", ReadAll(record));
+  EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(outcome.pid) + "\n", ReadAll(record));
 }
 
 TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
-  Outcome outcome = RunProgram("nosuchdriver", false, scratch, record);
+  Ran outcome = RunWithDrivers("nosuchdriver", false, scratch, record);
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(255, outcome.status);
   EXPECT_EQ("", ReadAll(record));
@@ -362,9 +246,9 @@ std::string MenuDescriptor(const std::string& record, int fd) {
 TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
   for (int fd = 0; fd <= 2; ++fd) {
     SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
-    Launch launch = MenuLaunch();
-    launch.closedFd = fd;
-    Outcome outcome = RunProgram(launch);
+    ProgramRun run = MenuRun();
+    run.closedFd = fd;
+    Ran outcome = RunProgram(run);
     ASSERT_NE(90, outcome.status) << "no private mount namespace here";
     EXPECT_EQ(7, outcome.status);
     EXPECT_EQ("/dev/null", MenuDescriptor(record, fd));
@@ -375,9 +259,7 @@ TEST_F(HandOverTest, ClosedStandardDescriptorsLeadToDevNull) {
 // SDL leaves SIGALRM ignored; whatever the program was started with or SDL set, the menu
 // program starts with every signal at its default and none blocked.
 TEST_F(HandOverTest, MenuProgramStartsWithDefaultSignals) {
-  Launch launch = MenuLaunch();
-  launch.oddSignals = true;
-  Outcome outcome = RunProgram(launch);
+  Ran outcome = RunProgram(MenuRun(true));
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
   EXPECT_EQ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n", ReadAll(record + ".signals"));
@@ -390,16 +272,16 @@ TEST(ProcessX11Test, ClosedStandardDescriptorsDoNotHangTheStart) {
   if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
   for (int fd = 0; fd <= 2; ++fd) {
     SCOPED_TRACE("descriptor " + std::to_string(fd) + " closed");
-    Launch launch;
-    launch.videoDriver = "x11";
-    launch.keepDisplay = true;
-    launch.audioDriver = "alsa";
-    launch.audioDevice = "tapwise-no-such-device";
-    launch.interruptInLoop = true;
-    launch.closedFd = fd;
-    Outcome outcome = RunProgram(launch);
+    ProgramRun run;
+    run.videoDriver = "x11";
+    run.keepDisplay = true;
+    run.audioDriver = "alsa";
+    run.environment = {{"AUDIODEV", "tapwise-no-such-device"}};
+    InterruptInTheLoop(&run);
+    run.closedFd = fd;
+    Ran outcome = RunProgram(run);
     EXPECT_EQ(0, outcome.status) << "-3: it hung";
-    EXPECT_EQ(fd == 1 ? "" : "SDL mixer open failed.\n", outcome.output);
+    EXPECT_EQ(fd == 1 ? "" : "SDL mixer open failed.\n", outcome.out);
   }
 }
 
@@ -413,14 +295,14 @@ TEST(ProcessX11Test, StartsEveryTimeOnAServerThatResets) {
   const int STARTS = 16;
   int failed = 0;
   for (int start = 1; start <= STARTS; ++start) {
-    Launch launch;
-    launch.videoDriver = nullptr;  // SDL chooses, as for a person
-    launch.keepDisplay = true;
-    launch.interruptInLoop = true;
-    Outcome outcome = RunProgram(launch);
-    if (outcome.status != 0 || outcome.output != "") {
+    ProgramRun run;
+    run.videoDriver = nullptr;  // SDL chooses, as for a person
+    run.keepDisplay = true;
+    InterruptInTheLoop(&run);
+    Ran outcome = RunProgram(run);
+    if (outcome.status != 0 || outcome.out != "") {
       failed += 1;
-      ADD_FAILURE() << "start " << start << ": status " << outcome.status << ", " << outcome.output;
+      ADD_FAILURE() << "start " << start << ": status " << outcome.status << ", " << outcome.out;
     }
   }
   EXPECT_EQ(0, failed) << "of " << STARTS << " starts";
@@ -441,11 +323,11 @@ TEST(ProcessTest, HugePictureIsRefusedWithoutDecoding) {
   }
   std::filesystem::copy(std::string(TAPWISE_TEST_PICTURES) + "/huge.png", folder / "demo1.png",
                         std::filesystem::copy_options::overwrite_existing);
-  Launch launch;
-  launch.interruptInLoop = true;
-  launch.folder = folder.string();
-  launch.environment = {{"LD_PRELOAD", FAIL_ALLOC_LIBRARY}, {"TAPWISE_ALLOC_LIMIT", "67108864"}};
-  Outcome outcome = RunProgram(launch);
+  ProgramRun run;
+  InterruptInTheLoop(&run);
+  run.folder = folder.string();
+  run.environment = {{"LD_PRELOAD", FAIL_ALLOC_LIBRARY}, {"TAPWISE_ALLOC_LIMIT", "67108864"}};
+  Ran outcome = RunProgram(run);
   std::filesystem::remove_all(folder);
   EXPECT_EQ(0, outcome.status) << "86: a buffer beyond 64 MB was taken";
 }
@@ -456,12 +338,11 @@ TEST(ProcessTest, HugePictureIsRefusedWithoutDecoding) {
 TEST_F(HandOverTest, HandheldBuildIsNotHeldByASilentTouchDevice) {
   for (TouchFifo fifo : {TouchFifo::STOPS_WRITING, TouchFifo::NEVER_WRITTEN}) {
     SCOPED_TRACE(fifo == TouchFifo::STOPS_WRITING ? "stops writing" : "never written");
-    Launch launch;
-    launch.program = HANDHELD_PROGRAM;
-    launch.interruptInLoop = true;
-    launch.touchFifo = fifo;
-    launch.touchScratch = scratch;
-    Outcome outcome = RunProgram(launch);
+    ProgramRun run;
+    run.program = HANDHELD_PROGRAM;
+    InterruptInTheLoop(&run);
+    WithTouchFifo(&run, scratch, fifo);
+    Ran outcome = RunProgram(run);
     ASSERT_NE(90, outcome.status) << "no private mount namespace here";
     EXPECT_EQ(0, outcome.status) << "-3: it hung";
     std::system(("rm -rf " + scratch + "/*").c_str());
@@ -474,11 +355,11 @@ TEST_F(HandOverTest, HandheldBuildIsNotHeldByASilentTouchDevice) {
 TEST_F(HandOverTest, MixerMessageReachesAFileBeforeTheMenuStarts) {
   std::string outputFile = scratch + "/output";
   setenv("SDL_DISKAUDIOFILE", (scratch + "/no-such-folder/audio.raw").c_str(), 1);
-  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "disk", outputFile);
+  Ran outcome = RunWithDrivers("dummy", true, scratch, record, "disk", outputFile);
   unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
-  EXPECT_EQ("SDL mixer open failed.\n", outcome.output);
+  EXPECT_EQ("SDL mixer open failed.\n", outcome.out);
 }
 
 // The program's own shutdown runs before the hand-over: the audio device is closed, so the
@@ -486,7 +367,7 @@ TEST_F(HandOverTest, MixerMessageReachesAFileBeforeTheMenuStarts) {
 TEST_F(HandOverTest, MenuProgramInheritsNoOpenAudioOutput) {
   std::string audioFile = scratch + "/audio.raw";
   setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
-  Outcome outcome = RunProgram("dummy", true, scratch, record, nullptr, "disk");
+  Ran outcome = RunWithDrivers("dummy", true, scratch, record, "disk");
   unsetenv("SDL_DISKAUDIOFILE");
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
@@ -496,95 +377,10 @@ TEST_F(HandOverTest, MenuProgramInheritsNoOpenAudioOutput) {
   EXPECT_EQ(std::string::npos, files.find(audioFile)) << files;
 }
 
-// The program with arguments, both output streams kept apart. When `signalOn` appears on
-// the stream it is watched for, the program gets `signal`; `fileLimit` caps the size of the
-// files it writes, as a full disk would.
-struct ProgramRun {
-  std::vector<std::string> arguments;
-  std::string signalOn;
-  bool watchErr = false;
-  int signal = SIGTERM;
-  int signalAfterLines = 0;  // or once the watched stream has this many lines
-  rlim_t fileLimit = RLIM_INFINITY;
-  int closeOutAfterLines = 0;  // the reader of standard output leaves after this many lines
-  std::string program = PROGRAM;
-};
-
-struct Ran {
-  int status;  // exit status, -1 when killed by a signal, -3 when it hung
-  std::string out;
-  std::string err;
-  int killedBy;  // the signal that ended it, or 0
-};
-
-Ran RunWith(const ProgramRun& run) {
-  int outFds[2], errFds[2];
-  if (pipe(outFds) != 0 || pipe(errFds) != 0) return {-2, "", "pipe failed", 0};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(outFds[1], STDOUT_FILENO);
-    dup2(errFds[1], STDERR_FILENO);
-    close(outFds[0]);
-    close(errFds[0]);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    struct rlimit limit = {run.fileLimit, run.fileLimit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
-    if (chdir(TAPWISE_RUN_DIR) != 0) _exit(91);
-    std::vector<char*> argv = {const_cast<char*>(run.program.c_str())};
-    for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(run.program.c_str(), argv.data());
-    _exit(92);
-  }
-  close(outFds[1]);
-  close(errFds[1]);
-  Ran ran = {0, "", "", 0};
-  bool signalled = run.signalOn.empty() && run.signalAfterLines == 0;
-  pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
-  std::string* streams[2] = {&ran.out, &ran.err};
-  int open = 2;
-  time_t deadline = time(nullptr) + HANG_SECONDS;
-  while (open > 0 && time(nullptr) <= deadline && poll(fds, 2, 100) >= 0) {
-    if (run.closeOutAfterLines > 0 && fds[0].fd >= 0 &&
-        std::count(ran.out.begin(), ran.out.end(), '\n') >= run.closeOutAfterLines) {
-      close(fds[0].fd);
-      fds[0].fd = -1;
-      open -= 1;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        open -= 1;
-      } else {
-        streams[i]->append(buffer, static_cast<size_t>(got));
-      }
-    }
-    const std::string& watched = run.watchErr ? ran.err : ran.out;
-    bool seen = run.signalAfterLines > 0 ? std::count(watched.begin(), watched.end(), '\n') >= run.signalAfterLines
-                                         : watched.find(run.signalOn) != std::string::npos;
-    if (!signalled && seen) {
-      // SDL turns the signal into a quit request once it has set up its handler
-      for (int i = 0; i < 1000 && !HandlesSignal(pid, run.signal); ++i) usleep(10000);
-      kill(pid, run.signal);
-      signalled = true;
-    }
-  }
-  for (pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  ran.status = WaitWithDeadline(pid, deadline, &ran.killedBy);
-  return ran;
-}
-
 Ran RunArguments(const std::vector<std::string>& arguments) {
   ProgramRun run;
   run.arguments = arguments;
-  return RunWith(run);
+  return RunProgram(run);
 }
 
 std::string Usage() { return RunArguments({"--help"}).out; }
@@ -681,9 +477,8 @@ TEST_F(ScratchTest, FullDiskStopsTheRecordingWithOneMessageAndTheProgramRunsOn) 
   ProgramRun run;
   run.arguments = {"--record", session};
   run.fileLimit = 1500;
-  run.signalOn = "tapwise: recording stopped";
-  run.watchErr = true;
-  Ran ran = RunWith(run);
+  run.signalWhen = WhenPrinted("tapwise: recording stopped", true);
+  Ran ran = RunProgram(run);
   EXPECT_EQ(0, ran.status) << "the program did not end through its own quit";
   EXPECT_EQ("tapwise: recording stopped: " + session + ": File too large\n", ran.err);
   std::string bytes = ReadAll(session);
@@ -705,9 +500,8 @@ TEST_F(ScratchTest, RecordingIntoAFolderThatCannotBeWrittenRunsWithoutIt) {
   for (const std::string& folder : {scratch, MakeDeepFolder(scratch, 1200)}) {
     ProgramRun run;
     run.arguments = {"--record", folder + "/no/such/folder/s.session"};
-    run.signalOn = "tapwise: recording stopped";
-    run.watchErr = true;
-    Ran ran = RunWith(run);
+    run.signalWhen = WhenPrinted("tapwise: recording stopped", true);
+    Ran ran = RunProgram(run);
     EXPECT_EQ(0, ran.status);
     EXPECT_EQ("tapwise: recording stopped: " + folder + "/no/such/folder/s.session: No such file or directory\n",
               ran.err);
@@ -828,7 +622,7 @@ TEST_F(ScratchTest, FileSizeLimitEndsTheCaptureWithOneMessageAndNoCutFrame) {
   ProgramRun run;
   run.arguments = {"--replay", TAPWISE_SOURCE_DIR "/tests/data/story.session", "--capture", shots};
   run.fileLimit = 1000;  // a frame takes several kilobytes
-  Ran ran = RunWith(run);
+  Ran ran = RunProgram(run);
   EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
   EXPECT_EQ(0, ran.status);
   EXPECT_EQ("tapwise: capture stopped: " + shots + "/step-000001.png: File too large\n", ran.err);
@@ -855,9 +649,8 @@ TEST_F(ScratchTest, RecordingIntoAPipeWhoseReaderLeavesStopsWithOneMessage) {
   });
   ProgramRun run;
   run.arguments = {"--record", fifo};
-  run.signalOn = "tapwise: recording stopped";
-  run.watchErr = true;
-  Ran ran = RunWith(run);
+  run.signalWhen = WhenPrinted("tapwise: recording stopped", true);
+  Ran ran = RunProgram(run);
   leaver.join();
   EXPECT_EQ(0, ran.killedBy) << strsignal(ran.killedBy);
   EXPECT_EQ(0, ran.status);
@@ -867,9 +660,9 @@ TEST_F(ScratchTest, RecordingIntoAPipeWhoseReaderLeavesStopsWithOneMessage) {
 TEST(ProbeProcessTest, ProbePrintsSamplesAndTheSummaryOnInterrupt) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};
-  run.signalAfterLines = 4;  // the heading and a few samples
+  run.signalWhen = WhenLines(4);  // the heading and a few samples
   run.signal = SIGINT;
-  Ran ran = RunWith(run);
+  Ran ran = RunProgram(run);
   EXPECT_EQ(0, ran.status) << ran.err;
   // the mouse over the window, looked at as often as a panel would report
   EXPECT_EQ(0u, ran.out.find("ms,pen,x,y,pressure,px,py\n0.000,0,")) << ran.out;
@@ -884,7 +677,7 @@ TEST(ProbeProcessTest, WithoutItsTouchDeviceTheProbeNamesTheOneChosen) {
   ProgramRun run;
   run.program = HANDHELD_PROGRAM;
   run.arguments = {"--probe", "--touch", "/dev/input/tapwise-no-such-device"};
-  Ran ran = RunWith(run);
+  Ran ran = RunProgram(run);
   EXPECT_EQ(1, ran.status);
   EXPECT_EQ("Touch: cannot open /dev/input/tapwise-no-such-device: No such file or directory\n", ran.out);
   EXPECT_EQ("tapwise: no touch device: /dev/input/tapwise-no-such-device\n", ran.err);
@@ -895,7 +688,7 @@ TEST(ProbeProcessTest, ProbeEndsWhenTheReaderOfItsOutputLeaves) {
   ProgramRun run;
   run.arguments = {"--probe", "--csv"};
   run.closeOutAfterLines = 3;
-  Ran ran = RunWith(run);
+  Ran ran = RunProgram(run);
   EXPECT_NE(-3, ran.status) << "it went on reading";
   EXPECT_EQ(0, ran.status) << strsignal(ran.killedBy);
   EXPECT_EQ("", ran.err);

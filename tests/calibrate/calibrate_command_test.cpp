@@ -2,9 +2,7 @@
 // file without opening anything, a --pointercal file that is no calibration refused before
 // anything starts, and one that is applied to the pointer once the program has started.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "app/options.h"
 #include "calibrate/calibrate.h"
 #include "input/input.h"
+#include "tests/support/program_run.h"
 #include "tests/support/program_test.h"
 #include "tests/support/touch_script.h"
 
@@ -83,26 +82,12 @@ TEST(CalibrateOptionsTest, RotationPanelSizeAndAxesTakeTheirFormsOnly) {
   }
 }
 
-struct ProgramRun {
-  int status;
-  std::string out, err;
-};
-
-// The built program from its ready-to-run folder, its two streams apart.
-ProgramRun RunProgram(const std::string& arguments, const std::string& folder) {
-  std::string errFile = folder + "/stderr";
-  std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 '" +
-                        TAPWISE_RUN_DIR + "/tapwise' " + arguments + " 2>'" + errFile + "'";
-  FILE* program = popen(command.c_str(), "r");
-  ProgramRun run = {-1, "", ""};
-  if (program == nullptr) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, program)) > 0) run.out.append(buffer, got);
-  int status = pclose(program);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = ReadBytes(errFile);
-  return run;
+// The built program from `folder`, its two streams apart.
+Ran RunIn(const std::string& folder, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  run.folder = folder;
+  run.arguments = arguments;
+  return RunProgram(run);
 }
 
 class CalibrateProgramTest : public ProgramTest {
@@ -116,10 +101,8 @@ class CalibrateProgramTest : public ProgramTest {
 TEST_F(CalibrateProgramTest, TheProgramPrintsEveryFormOfAFileAndOpensNothing) {
   WriteFile("theirs", "5460 91 -1447002 46 -4368 17027302 65536\n");
   // no display, no touch device, and none needed
-  ProgramRun run = RunProgram(
-      "--calibration-forms theirs --axes 0..4095,0..4095 --device-name 'ADS7846 Touchscreen' "
-      "--rotation 90",
-      dir);
+  Ran run = RunIn(dir, {"--calibration-forms", "theirs", "--axes", "0..4095,0..4095", "--device-name",
+                        "ADS7846 Touchscreen", "--rotation", "90"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ("", run.err);
   EXPECT_EQ(0u, run.out.find("# theirs: 7 numbers, onto a 240x320 screen turned 90 degrees")) << run.out;
@@ -129,14 +112,14 @@ TEST_F(CalibrateProgramTest, TheProgramPrintsEveryFormOfAFileAndOpensNothing) {
   EXPECT_NE(std::string::npos, run.out.find("Option \"TransformationMatrix\" \""));
   EXPECT_EQ(std::string::npos, run.out.find("Touch:"));  // no device was looked for
 
-  ProgramRun broken = RunProgram("--calibration-forms missing", dir);
+  Ran broken = RunIn(dir, {"--calibration-forms", "missing"});
   EXPECT_EQ(1, broken.status);
   EXPECT_EQ("tapwise: missing: No such file or directory\n", broken.err);
 }
 
 TEST_F(CalibrateProgramTest, AFileThatIsNoCalibrationStopsTheStartBeforeAnythingOpens) {
   WriteFile("pointercal", "1 2 3 4 5 6\n");
-  ProgramRun run = RunProgram("--pointercal pointercal --record s.session", dir);
+  Ran run = RunIn(dir, {"--pointercal", "pointercal", "--record", "s.session"});
   EXPECT_EQ(1, run.status);
   EXPECT_EQ("tapwise: --pointercal pointercal: not a calibration: 6 numbers, where pointercal has 7 or 10\n", run.err);
   EXPECT_EQ("", ReadBytes("s.session"));  // the recording never started

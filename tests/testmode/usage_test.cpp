@@ -1,28 +1,22 @@
 // The built program given an option it does not know: the usage on standard error, status
 // 2, and nothing started.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/support/program_run.h"
 
 namespace {
 
 TEST(UsageTest, AnUnknownOptionPrintsTheUsageAndEndsWithTwo) {
   for (const char* option : {"--tset", "-test", "test"}) {
-    std::string command = std::string("cd '") + TAPWISE_RUN_DIR + "' && SDL_VIDEODRIVER=dummy " +
-                          "SDL_AUDIODRIVER=dummy timeout 20 ./tapwise " + option + " 2>&1 >/dev/null";
-    FILE* program = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, program);
-    std::string errors;
-    char buffer[256];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, program)) > 0) errors.append(buffer, got);
-    int status = pclose(program);
-    ASSERT_TRUE(WIFEXITED(status)) << option;
-    EXPECT_EQ(2, WEXITSTATUS(status)) << option;
-    EXPECT_NE(std::string::npos, errors.find("usage: tapwise [OPTION]...\n")) << errors;
-    EXPECT_NE(std::string::npos, errors.find("--test")) << errors;
+    ProgramRun run;
+    run.arguments = {option};
+    Ran ran = RunProgram(run);
+    EXPECT_EQ(2, ran.status) << option;
+    EXPECT_NE(std::string::npos, ran.err.find("usage: tapwise [OPTION]...\n")) << ran.err;
+    EXPECT_NE(std::string::npos, ran.err.find("--test")) << ran.err;
+    EXPECT_EQ("", ran.out) << option;
   }
 }
 
