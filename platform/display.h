@@ -15,3 +15,8 @@ const char* DisplayDriverWanted();
 // SDL_Init(flags), on the driver wanted, tried again for about a second while the video
 // start fails, as it does on an X server that is resetting; 0, or -1 as SDL_Init gives it.
 int DisplayStartSdl(Uint32 flags);
+// A connection of the program's own to the display server SDL is about to start on, held
+// while SDL starts so that the server keeps a client (nothing where there is no such
+// server or it refuses); and its release once SDL holds connections of its own.
+void DisplayHoldServer();
+void DisplayReleaseServer();

@@ -3,3 +3,8 @@
 int DisplayAvailable() { return 1; }
 
 const char* DisplayDriverWanted() { return nullptr; }
+
+// A framebuffer has no server to keep.
+void DisplayHoldServer() {}
+
+void DisplayReleaseServer() {}

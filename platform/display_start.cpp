@@ -14,7 +14,9 @@ const Uint32 SDL_START_PAUSE_MS = 125;
 // inherit it.
 static int DisplayStartOn(const char* driver, Uint32 flags) {
   if (driver != nullptr) setenv("SDL_VIDEODRIVER", driver, 1);
+  if ((flags & SDL_INIT_VIDEO) != 0) DisplayHoldServer();
   int result = SDL_Init(flags);
+  DisplayReleaseServer();
   if (driver != nullptr) unsetenv("SDL_VIDEODRIVER");
   return result;
 }
@@ -23,7 +25,9 @@ static int DisplayStartOn(const char* driver, Uint32 flags) {
 // 1.2 opens the display to look at it, closes it and at once opens it again: when the
 // program is the server's only client, either connection can meet that reset (at the first,
 // SDL left to choose would go on to a driver that draws into the terminal, so X11 is named).
-// The reset is over in a moment, so the start is tried again; any other failure is final.
+// The program holds a connection of its own over the start, so that SDL's are never the
+// last; where even that one met a reset, the start is tried again a moment later. Any other
+// failure is final.
 // sdl12-compat answers a start after a failed one with success and no video, so the video
 // is asked for itself.
 int DisplayStartSdl(Uint32 flags) {

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
-      libgtest-dev libevdev-dev libpng-dev python3)
+      libgtest-dev libevdev-dev libpng-dev libx11-dev python3)
 run=(xvfb xdotool x11-apps imagemagick)
 extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind clang-format clang-tidy cppcheck)
 cross=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user dpkg-dev xz-utils bzip2)
