@@ -91,6 +91,12 @@ class Program:
     def xdo(self, *args):
         run("xdotool", *args, env=self.env)
 
+    def release(self, *keys):
+        """Lets go of keys held down as the program ended. It was the server's last client,
+        and a server that resets as its last client leaves lets go of every key itself; a
+        release that meets that reset has nothing left to do."""
+        subprocess.run(["xdotool", "keyup", *keys], env=self.env, capture_output=True)
+
     def pen(self, x, y):
         self.xdo("mousemove", "--window", self.window, str(x), str(y))
 
@@ -230,7 +236,7 @@ def story(program, data, docs):
     program.xdo("keydown", "Return")
     program.xdo("keydown", "BackSpace")
     status = program.end()
-    program.xdo("keyup", "Return", "BackSpace")
+    program.release("Return", "BackSpace")
     if status != 0:
         raise StoryFailed(f"the program ended with status {status}")
 
@@ -271,7 +277,7 @@ def quit_with(run_dir, shot_dir, key):
     program.wait_for("the status column", lambda l, p: l[0] == "VOLUME : 96")
     program.xdo("keydown", key)
     status = program.end()
-    program.xdo("keyup", key)
+    program.release(key)
     if status != 0:
         raise StoryFailed(f"{key} ended the program with status {status}")
 
