@@ -142,10 +142,9 @@ class Program:
                              lambda l, p: l[1:4] == want)
 
     def tap(self, key):
-        """A key held for a few frames, as a finger would, without waiting to see it."""
-        self.xdo("keydown", key)
-        time.sleep(0.12)
-        self.xdo("keyup", key)
+        """A key held for a few frames, as a finger would, without waiting to see it. One
+        xdotool does both, so that its connection outlives a program the press ends."""
+        self.xdo("keydown", key, "sleep", "0.12", "keyup", key)
 
     def press(self, key):
         """A key pressed until the pad shows it held, then released until it shows none."""
