@@ -32,6 +32,16 @@ bool HasEnded(pid_t pid) {
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
 }
 
+static bool IsSleep(long number) {
+#ifdef SYS_clock_nanosleep
+  if (number == SYS_clock_nanosleep) return true;
+#endif
+#ifdef SYS_clock_nanosleep_time64
+  if (number == SYS_clock_nanosleep_time64) return true;
+#endif
+  return number == SYS_nanosleep;
+}
+
 // The main thread waits in nanosleep only in the frame loop's pacing (SDL_Delay); it reads
 // "running" while it runs. A program that has ended reads as asleep, so the caller goes on.
 static bool SleepsInTheLoop(pid_t pid) {
@@ -40,7 +50,7 @@ static bool SleepsInTheLoop(pid_t pid) {
   if (!(syscall >> first)) return true;
   if (first == "running") return false;
   long number = std::strtol(first.c_str(), nullptr, 10);
-  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+  return IsSleep(number);
 }
 
 static const std::string& Watched(const Ran& sofar, bool onErr) { return onErr ? sofar.err : sofar.out; }
