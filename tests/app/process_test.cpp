@@ -1,15 +1,11 @@
 // Runs the real program as a child process: its exit statuses, its one message, and the
 // hand-over to the menu program, which a private mount namespace provides.
 #include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL/SDL_image.h>
@@ -19,7 +15,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,13 +129,6 @@ Ran RunWithDrivers(const char* videoDriver, bool interrupt, const std::string& m
   return RunProgram(run);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ProcessTest, FailingSdlPrintsItsLineAndEndsWith255) {
   Ran outcome = RunWithDrivers("nosuchdriver", false);
   EXPECT_EQ(255, outcome.status);
@@ -223,19 +211,19 @@ TEST_F(HandOverTest, MenuProgramReplacesTheProcessInItsFolder) {
   Ran outcome = RunWithDrivers("dummy", true, scratch, record);
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);  // the menu's own status: it ran in the program's place
-  EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(outcome.pid) + "\n", ReadAll(record));
+  EXPECT_EQ("/usr/vorn/vornmenu|/usr/vorn|0|" + std::to_string(outcome.pid) + "\n", ReadBytes(record));
 }
 
 TEST_F(HandOverTest, FailingSdlStartsNoMenuProgram) {
   Ran outcome = RunWithDrivers("nosuchdriver", false, scratch, record);
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(255, outcome.status);
-  EXPECT_EQ("", ReadAll(record));
+  EXPECT_EQ("", ReadBytes(record));
 }
 
 // Where the menu program's descriptor fd leads, as it recorded it.
 std::string MenuDescriptor(const std::string& record, int fd) {
-  std::stringstream line(ReadAll(record + ".fds"));
+  std::stringstream line(ReadBytes(record + ".fds"));
   std::string target;
   for (int i = 0; i <= fd; ++i) std::getline(line, target, i < 2 ? '|' : '\n');
   return target;
@@ -262,7 +250,7 @@ TEST_F(HandOverTest, MenuProgramStartsWithDefaultSignals) {
   Ran outcome = RunProgram(MenuRun(true));
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
-  EXPECT_EQ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n", ReadAll(record + ".signals"));
+  EXPECT_EQ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n", ReadBytes(record + ".signals"));
 }
 
 // On a real X server (tools/xvfb_run.sh gives one), with an audio device that fails
@@ -372,7 +360,7 @@ TEST_F(HandOverTest, MenuProgramInheritsNoOpenAudioOutput) {
   ASSERT_NE(90, outcome.status) << "no private mount namespace here";
   EXPECT_EQ(7, outcome.status);
   ASSERT_EQ(0, access(audioFile.c_str(), F_OK)) << "the disk audio driver was not used";
-  std::string files = ReadAll(record + ".files");
+  std::string files = ReadBytes(record + ".files");
   ASSERT_NE(std::string::npos, files.find(record + ".files")) << files;
   EXPECT_EQ(std::string::npos, files.find(audioFile)) << files;
 }
@@ -481,7 +469,7 @@ TEST_F(ScratchTest, FullDiskStopsTheRecordingWithOneMessageAndTheProgramRunsOn) 
   Ran ran = RunProgram(run);
   EXPECT_EQ(0, ran.status) << "the program did not end through its own quit";
   EXPECT_EQ("tapwise: recording stopped: " + session + ": File too large\n", ran.err);
-  std::string bytes = ReadAll(session);
+  std::string bytes = ReadBytes(session);
   EXPECT_LE(bytes.size(), 1500u);
   // what was written is a session whose steps all read back
   SessionReader reader;
@@ -605,12 +593,12 @@ TEST_F(ScratchTest, ProbeOfAReplayWritesItsReportFolder) {
   EXPECT_EQ(0, ran.status) << ran.err;
   EXPECT_EQ("", ran.err);
   EXPECT_NE(std::string::npos, ran.out.find("\nchecks: ")) << ran.out;
-  EXPECT_EQ(ReadAll(report + "/summary.txt"), ran.out.substr(ran.out.find("\ndevice ") + 1));
+  EXPECT_EQ(ReadBytes(report + "/summary.txt"), ran.out.substr(ran.out.find("\ndevice ") + 1));
   SDL_Surface* picture = IMG_Load((report + "/report.png").c_str());
   ASSERT_NE(nullptr, picture);
   EXPECT_EQ(960, picture->w);
   SDL_FreeSurface(picture);
-  std::string reports = ReadAll(report + "/reports.csv");
+  std::string reports = ReadBytes(report + "/reports.csv");
   // a report for each whole sample of the story's 43 steps, the heading line besides
   EXPECT_EQ(44, std::count(reports.begin(), reports.end(), '\n')) << reports;
 }

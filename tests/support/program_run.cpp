@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
-bool HandlesSignal(pid_t pid, int signal) {
+#include "tests/support/test_support.h"
+
+static bool HandlesSignal(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -24,7 +25,8 @@ bool HandlesSignal(pid_t pid, int signal) {
   return false;
 }
 
-bool HasEnded(pid_t pid) {
+// Ended and waiting to be reaped, or gone.
+static bool HasEnded(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(stat, line)) return true;
@@ -174,11 +176,6 @@ Ran RunProgram(const ProgramRun& run) {
     if (fd.fd >= 0) close(fd.fd);
   }
   ran.status = WaitWithDeadline(pid, deadline, &ran.killedBy);
-  if (!run.outputFile.empty()) {
-    std::ifstream written(run.outputFile);
-    std::stringstream text;
-    text << written.rdbuf();
-    ran.out = text.str();
-  }
+  if (!run.outputFile.empty()) ran.out = ReadBytes(run.outputFile);
   return ran;
 }

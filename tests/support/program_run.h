@@ -52,6 +52,3 @@ std::function<bool(pid_t, const Ran&)> WhenLines(int lines, bool onErr = false);
 std::function<bool(pid_t, const Ran&)> WhenStarted();  // at once: only the handler is waited for
 // Once the main thread waits in the frame loop's pacing, start-up done.
 std::function<bool(pid_t, const Ran&)> WhenInTheLoop();
-
-bool HandlesSignal(pid_t pid, int signal);
-bool HasEnded(pid_t pid);  // ended and waiting to be reaped, or gone
