@@ -51,17 +51,35 @@ class DesktopX11Test : public SdlTest {
   void MoveTo(int x, int y) { Xdo("mousemove --window W " + std::to_string(x) + " " + std::to_string(y)); }
 
   // Updates until the pointer shows what the server was told, for as long as X takes to
-  // deliver the events; gives the pointer of the last update.
+  // deliver the events on a busy machine; gives the pointer of the last update.
   Pointer UpdateUntil(const Pointer& expected) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    const Uint32 DEADLINE_MS = 10000;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
       x11.lock_func();
       XSync(x11.display, False);
       x11.unlock_func();
       InputUpdate();
-      if (CurrentPointer() == expected) break;
+      if (CurrentPointer() == expected) return expected;
+      if (SDL_GetTicks() - start > DEADLINE_MS) break;
       SDL_Delay(5);
     }
+    ADD_FAILURE() << "after " << DEADLINE_MS << " ms: " << Seen();
     return CurrentPointer();
+  }
+
+  // What SDL and the server make of the mouse, for a pointer that never came.
+  std::string Seen() {
+    int sdlX = 0, sdlY = 0, x = 0, y = 0, rootX = 0, rootY = 0;
+    Uint8 buttons = SDL_GetMouseState(&sdlX, &sdlY);
+    Window root, child;
+    unsigned int mask = 0;
+    x11.lock_func();
+    XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    x11.unlock_func();
+    return "SDL: mouse at " + std::to_string(sdlX) + ", " + std::to_string(sdlY) + ", buttons " +
+           std::to_string(buttons) + ", app state " + std::to_string(SDL_GetAppState()) + "; the server: mouse at " +
+           std::to_string(x) + ", " + std::to_string(y) + " of the window, mask " + std::to_string(mask);
   }
 
   // An xdotool command (W for the window) and the pointer each library shows after it.
