@@ -11,7 +11,8 @@ set -euo pipefail
 base=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
       libgtest-dev libevdev-dev libpng-dev libx11-dev python3)
 run=(xvfb xdotool x11-apps imagemagick)
-extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind clang-format clang-tidy cppcheck)
+extra=(clang libclang-rt-dev libbenchmark-dev libsdl-gfx1.2-dev valgrind clang-format clang-tidy cppcheck
+       ccache)
 cross=(gcc-arm-linux-gnueabi g++-arm-linux-gnueabi qemu-user dpkg-dev xz-utils bzip2)
 # SDL2 for sdl12-compat, which tools/sdl12-compat.sh unpacks into the build, not the system
 compat=(libsdl2-2.0-0)

@@ -11,6 +11,12 @@ groups=(run)
 [[ "${CI:-}" == "true" ]] && groups+=(extra cross compat boot)
 tools/setup.sh "${groups[@]}"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# CI: each run is a fresh clone, but the machine keeps what it compiled, beside its other
+# caches; the hash leaves out the clone's folder, so another clone of the same code hits.
+if [[ "${CI:-}" == "true" ]] && command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-/var/cache/tapwise/ccache} CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true \
+    CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 # every build CI makes treats a warning as an error
 [[ "${CI:-}" == "true" ]] && export TAPWISE_WERROR=ON
 
