@@ -2,13 +2,13 @@
 
 #include <SDL/SDL.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 
 #include <cstring>
 #include <iterator>
 
 #include "calibrate/calibration.h"
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/touch.h"
 #include "session/road.h"
@@ -247,11 +247,8 @@ static void InputDispatch(const SDL_Event& polled) {
 // signal during start-up, say) is taken out first and put back after, with SIGINT and
 // SIGTERM, whose handlers queue a quit request, held back meanwhile.
 static void InputIgnoreUnreadEvents() {
-  sigset_t quitSignals, previous;
-  sigemptyset(&quitSignals);
-  sigaddset(&quitSignals, SIGINT);
-  sigaddset(&quitSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &quitSignals, &previous);
+  sigset_t previous;
+  DisplayHoldQuitSignals(&previous);
   SDL_Event kept[INPUT_SDL_QUEUE];
   int count = SDL_PeepEvents(kept, INPUT_SDL_QUEUE, SDL_GETEVENT, SDL_ALLEVENTS);
   for (int type = 0; type < SDL_NUMEVENTS; ++type) {
@@ -259,7 +256,7 @@ static void InputIgnoreUnreadEvents() {
     SDL_EventState(event, InputEventBinding(event) != nullptr ? SDL_ENABLE : SDL_IGNORE);
   }
   if (count > 0) SDL_PeepEvents(kept, count, SDL_ADDEVENT, 0);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  DisplayReleaseQuitSignals(previous);
 }
 
 static void TouchOpen() {

@@ -1,5 +1,7 @@
 #include "platform/display.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 
 namespace {
@@ -9,13 +11,29 @@ const Uint32 SDL_START_PAUSE_MS = 125;
 
 }  // namespace
 
+void DisplayHoldQuitSignals(sigset_t* previous) {
+  sigset_t quitSignals;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, previous);
+}
+
+void DisplayReleaseQuitSignals(const sigset_t& previous) { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+
 // SDL 1.2 takes the name of its video driver from the environment alone. It is set for the
 // start and taken away again, so that the menu program the run hands over to does not
 // inherit it.
+// SDL takes SIGINT and SIGTERM over a moment before its event queue takes events, and a
+// quit request it cannot queue is lost: the run would go on after a Ctrl-C at its start.
+// Held back over the start, the signal reaches SDL's handler once the queue is there.
 static int DisplayStartOn(const char* driver, Uint32 flags) {
   if (driver != nullptr) setenv("SDL_VIDEODRIVER", driver, 1);
   if ((flags & SDL_INIT_VIDEO) != 0) DisplayHoldServer();
+  sigset_t previous;
+  DisplayHoldQuitSignals(&previous);
   int result = SDL_Init(flags);
+  DisplayReleaseQuitSignals(previous);
   DisplayReleaseServer();
   if (driver != nullptr) unsetenv("SDL_VIDEODRIVER");
   return result;
