@@ -1,7 +1,5 @@
 #include "platform/display.h"
 
-#include <pthread.h>
-
 #include <cstdlib>
 
 namespace {
@@ -10,16 +8,6 @@ const int SDL_START_TRIES = 8;
 const Uint32 SDL_START_PAUSE_MS = 125;
 
 }  // namespace
-
-void DisplayHoldQuitSignals(sigset_t* previous) {
-  sigset_t quitSignals;
-  sigemptyset(&quitSignals);
-  sigaddset(&quitSignals, SIGINT);
-  sigaddset(&quitSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &quitSignals, previous);
-}
-
-void DisplayReleaseQuitSignals(const sigset_t& previous) { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
 // SDL 1.2 takes the name of its video driver from the environment alone. It is set for the
 // start and taken away again, so that the menu program the run hands over to does not
