@@ -2,9 +2,10 @@
 // clock that does not sleep, with seeded random pen strokes (aimed at the demo objects as
 // well as anywhere), pad, joystick and key events, demo switches, volume changes, slow
 // frames and failing touch reads. Every step is checked, and the resident memory at the
-// end must not have grown beyond a small margin over what it was after the first 1000
-// steps. A run in which the pen never took the square or the disc, the demo never switched, the volume
-// never changed or no frame was slow exercised too little and fails.
+// end must not have grown beyond a small margin over what it was once the run had met
+// every kind of event, and no earlier than step 1000. A run in which the pen never took the
+// square or the disc, the demo never switched, the volume never changed or no frame was
+// slow exercised too little and fails.
 //
 // Usage: soak [steps, default 100000] [seed, default 1] [RSS margin in KiB, default 512;
 //        0 reports the growth without judging it, as under a sanitizer or valgrind]
@@ -187,8 +188,8 @@ void Count(const AppLoop& loop, int previousState, int previousVolume, int previ
   if (hold != previousHold && hold == 2) tally->discTakes += 1;
 }
 
-// The kinds of event the run must have met; prints the ones it never did.
-bool TallyComplete(const Tally& tally) {
+// The kinds of event the run must have met; prints the ones it never did when asked to.
+bool TallyComplete(const Tally& tally, bool report) {
   const struct {
     int count;
     const char* what;
@@ -200,7 +201,7 @@ bool TallyComplete(const Tally& tally) {
   bool complete = true;
   for (const auto& kind : kinds) {
     if (kind.count > 0) continue;
-    fprintf(stderr, "soak: the run never %s\n", kind.what);
+    if (report) fprintf(stderr, "soak: the run never %s\n", kind.what);
     complete = false;
   }
   return complete;
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
   Tally tally;
   long baseKiB = ResidentKiB();
+  int baseStep = -1;
   for (int step = 0; step < steps; ++step) {
     RandomEvents();
     FeedTouch(loop);
@@ -249,7 +251,12 @@ int main(int argc, char** argv) {
     slowDrawMs = Chance(0.01) ? static_cast<unsigned>(Random(34, 150)) : 0;
     if (slowDrawMs > 0) tally.slowFrames += 1;
     CheckStep(loop, step, AppFrameDraw(&loop));
-    if (step + 1 == RSS_BASE_STEP) baseKiB = ResidentKiB();
+    // The memory every kind of event needs is in use once each has happened: the baseline
+    // is taken then, so that a first use after it is not read as growth.
+    if (baseStep < 0 && step + 1 >= RSS_BASE_STEP && TallyComplete(tally, false)) {
+      baseKiB = ResidentKiB();
+      baseStep = step + 1;
+    }
   }
   long endKiB = ResidentKiB();
   Quit(&loop, steps);
@@ -258,9 +265,13 @@ int main(int argc, char** argv) {
       "soak: %d steps, seed %u, %.1f s; %d demo switches, %d volume changes, %d + %d takes "
       "(square + disc), %d slow frames\n",
       steps, seed, seconds, tally.switches, tally.volumeChanges, tally.squareTakes, tally.discTakes, tally.slowFrames);
-  printf("soak: resident memory %ld KiB at step %d, %ld KiB at the end (%+ld KiB)\n", baseKiB, RSS_BASE_STEP, endKiB,
+  printf("soak: resident memory %ld KiB at step %d, %ld KiB at the end (%+ld KiB)\n", baseKiB, baseStep, endKiB,
          endKiB - baseKiB);
-  if (!TallyComplete(tally)) return 1;
+  if (!TallyComplete(tally, true)) return 1;
+  if (marginKiB > 0 && baseStep < 0) {
+    fprintf(stderr, "soak: too few steps to judge the memory (at least %d)\n", RSS_BASE_STEP);
+    return 1;
+  }
   if (marginKiB > 0 && endKiB - baseKiB > marginKiB) {
     fprintf(stderr, "soak: resident memory grew by more than %ld KiB\n", marginKiB);
     return 1;
