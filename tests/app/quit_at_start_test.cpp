@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "app/app.h"
+#include "input/input.h"
 #include "platform/display.h"
 
 namespace {
@@ -32,13 +33,6 @@ extern "C" int sigaction(int signum, const struct sigaction* action, struct siga
 
 namespace {
 
-bool QuitQueued() {
-  bool quit = false;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) quit = quit || event.type == SDL_QUIT;
-  return quit;
-}
-
 class QuitAtStart : public ::testing::TestWithParam<int> {};
 
 TEST_P(QuitAtStart, SignalWhileSdlStartsIsAQuitRequest) {
@@ -50,7 +44,11 @@ TEST_P(QuitAtStart, SignalWhileSdlStartsIsAQuitRequest) {
   raiseOnTakeOver = 0;
   ASSERT_EQ(0, started) << SDL_GetError();
   EXPECT_EQ(1, takenOver) << "SDL set no handler of its own for the signal";
-  EXPECT_TRUE(QuitQueued());
+  // heard as the loop hears it: by the input module's first update
+  InputInit();
+  InputUpdate();
+  EXPECT_EQ(1, InputQuitRequested());
+  InputQuit();
   SDL_Quit();
 }
 
