@@ -13,6 +13,10 @@
 // on its edge, where the classic SDL 1.2 lifts it. SDL2 reads the switch when it starts,
 // so it is set before main runs; a value the user set is left alone.
 static const int mouseCaptureOff = setenv("SDL_MOUSE_AUTO_CAPTURE", "0", 0);
+// SDL2 also drops a press that comes within a moment of the window taking the keyboard
+// focus, taking it for the click that gave the focus: the first tap on a window without the
+// focus would be lost, as no pen on a panel ever is, and as the classic library never does.
+static const int focusClickCounts = setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 0);
 
 static TouchPanelMouse TouchPanelSdlMouse() {
   TouchPanelMouse mouse;

@@ -280,6 +280,20 @@ TEST_F(DesktopX11Test, DragOutOfTheFocusedWindowLiftsThePen) {
   EXPECT_GE(dragged, 2);
 }
 
+// A press that gives the window the keyboard focus touches like any other: a person's
+// first tap on a window without the focus is no click to be dropped.
+TEST_F(DesktopX11Test, APressAsTheWindowTakesTheFocusTouches) {
+  MoveTo(100, 100);
+  InputUpdate();  // the rest sample
+  Xdo("mousemove --window W 50 60");
+  ASSERT_EQ((Pointer{50, 60, 0}), UpdateUntil({50, 60, 0}));
+  // one xdotool run: SDL takes the focus and the press together
+  Xdo("windowfocus W mousedown 1");
+  EXPECT_EQ((Pointer{50, 60, 1}), UpdateUntil({50, 60, 1}));
+  Xdo("mouseup 1");
+  EXPECT_EQ((Pointer{50, 60, 0}), UpdateUntil({50, 60, 0}));
+}
+
 // A button let go off the window after a drag out, and a drag that comes back with the
 // button still held: the pen is up when the mouse is back, on both libraries, until the
 // button is pressed over the window again. (SDL2, under sdl12-compat, ungrabs the pointer
