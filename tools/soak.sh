@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The long run of the whole program (tests/soak/soak.cpp) three ways: under the address and
 # undefined-behaviour sanitizers; in the plain build, where its resident memory must stay
-# flat from the time every kind of event has happened (and step 1000) to the end; and under valgrind's memcheck, where no
-# invalid access and nothing definitely or indirectly lost may show.
+# flat from the time every kind of event has happened (and step 1000) to the end; and under
+# valgrind's memcheck, where no invalid access and nothing definitely or indirectly lost may
+# show.
 # Usage: tools/soak.sh [steps, default 100000] [steps under valgrind, default 10000] [seed, default 1]
 set -euo pipefail
 cd "$(dirname "$0")/.."

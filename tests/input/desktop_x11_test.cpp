@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -13,49 +11,6 @@
 // after the test framework, whose names Xlib's macros would clash with
 #include <SDL/SDL_syswm.h>
 #include <X11/Xlib.h>
-
-// The last events SDL took from the server, for the report of a pointer that never came:
-// whether a press reached SDL at all, or went elsewhere. SDL links Xlib itself, so this
-// program's XNextEvent is the one it calls.
-namespace {
-
-struct TakenEvent {
-  int type;
-  Window window;
-  int x, y;
-  unsigned detail;  // the button, or the crossing's or focus change's mode and detail
-  Time time;
-};
-const unsigned TAKEN_KEPT = 48;
-TakenEvent taken[TAKEN_KEPT];
-unsigned takenCount;
-
-void Take(const XEvent& event) {
-  TakenEvent kept = {event.type, event.xany.window, 0, 0, 0, 0};
-  if (event.type == ButtonPress || event.type == ButtonRelease) {
-    kept.x = event.xbutton.x, kept.y = event.xbutton.y, kept.time = event.xbutton.time;
-    kept.detail = event.xbutton.button;
-  } else if (event.type == MotionNotify) {
-    kept.x = event.xmotion.x, kept.y = event.xmotion.y, kept.time = event.xmotion.time;
-    kept.detail = event.xmotion.state;
-  } else if (event.type == EnterNotify || event.type == LeaveNotify) {
-    kept.x = event.xcrossing.x, kept.y = event.xcrossing.y, kept.time = event.xcrossing.time;
-    kept.detail = static_cast<unsigned>(event.xcrossing.mode * 10 + event.xcrossing.detail);
-  } else if (event.type == FocusIn || event.type == FocusOut) {
-    kept.detail = static_cast<unsigned>(event.xfocus.mode * 10 + event.xfocus.detail);
-  }
-  taken[takenCount++ % TAKEN_KEPT] = kept;
-}
-
-}  // namespace
-
-extern "C" int XNextEvent(Display* display, XEvent* event) {
-  using Next = int (*)(Display*, XEvent*);
-  static const Next real = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "XNextEvent"));
-  int result = real(display, event);
-  Take(*event);
-  return result;
-}
 
 // The desktop build's input module on a real X server, the mouse driven by xdotool.
 class DesktopX11Test : public SdlTest {
@@ -115,8 +70,9 @@ class DesktopX11Test : public SdlTest {
   }
 
   // What SDL and the server make of the mouse, for a pointer that never came: SDL's state,
-  // the server's pointer, which window is on top under it, whether anyone holds the pointer
-  // grabbed (asked on a connection of its own), and the events SDL took last.
+  // the server's pointer, which window is on top under it, and whether anyone holds the
+  // pointer grabbed (asked on a connection of its own), that is whether a press reached a
+  // window at all.
   std::string Seen() {
     int sdlX = 0, sdlY = 0, x = 0, y = 0, rootX = 0, rootY = 0;
     Uint8 buttons = SDL_GetMouseState(&sdlX, &sdlY);
@@ -126,25 +82,12 @@ class DesktopX11Test : public SdlTest {
     XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask);
     XQueryPointer(x11.display, root, &root, &topChild, &rootX, &rootY, &rootX, &rootY, &mask);
     x11.unlock_func();
-    std::string seen = "SDL: mouse at " + std::to_string(sdlX) + ", " + std::to_string(sdlY) + ", buttons " +
-                       std::to_string(buttons) + ", app state " + std::to_string(SDL_GetAppState()) +
-                       "; the server: mouse at " + std::to_string(x) + ", " + std::to_string(y) +
-                       " of the window, mask " + std::to_string(mask) + ", on top there " + Id(topChild) +
-                       " (ours: window " + Id(x11.window) + ", its frame " + Id(x11.wmwindow) + ", full screen " +
-                       Id(x11.fswindow) + "), pointer grab probe " + std::to_string(GrabProbe()) +
-                       " (0 free, 1 grabbed, 4 frozen)\nevents SDL took last (kind window x y detail time):";
-    for (unsigned i = takenCount > TAKEN_KEPT ? takenCount - TAKEN_KEPT : 0; i < takenCount; ++i) {
-      const TakenEvent& e = taken[i % TAKEN_KEPT];
-      seen += "\n  " + Kind(e.type) + " " + Id(e.window) + " " + std::to_string(e.x) + " " + std::to_string(e.y) + " " +
-              std::to_string(e.detail) + " " + std::to_string(e.time);
-    }
-    return seen;
-  }
-
-  static std::string Kind(int type) {
-    const char* const KINDS[] = {"",       "",      "key",   "key-up",   "press",     "release",
-                                 "motion", "enter", "leave", "focus-in", "focus-out", "keymap"};
-    return type >= 2 && type < static_cast<int>(std::size(KINDS)) ? KINDS[type] : std::to_string(type);
+    return "SDL: mouse at " + std::to_string(sdlX) + ", " + std::to_string(sdlY) + ", buttons " +
+           std::to_string(buttons) + ", app state " + std::to_string(SDL_GetAppState()) + "; the server: mouse at " +
+           std::to_string(x) + ", " + std::to_string(y) + " of the window, mask " + std::to_string(mask) +
+           ", on top there " + Id(topChild) + " (ours: window " + Id(x11.window) + ", its frame " + Id(x11.wmwindow) +
+           ", full screen " + Id(x11.fswindow) + "), pointer grab probe " + std::to_string(GrabProbe()) +
+           " (0 free, 1 grabbed, 4 frozen)";
   }
 
   static std::string Id(Window window) {
